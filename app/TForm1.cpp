@@ -1,0 +1,322 @@
+#include "app/TForm1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/HelpWindow.h"
+#include "app/ProgramFont.h"
+#include "app/Prompter.h"
+#include "app/QtText.h"
+#include "app/TAboutBox.h"
+#include "library/ArticleBrowser.h"
+#include "library/LogLoader.h"
+#include "library/OutlineModel.h"
+#include "resources/Pictures.h"
+#include "settings/ProfileFile.h"
+#include "settings/SideFiles.h"
+
+namespace mirview {
+
+namespace {
+
+constexpr int kMaxFontName = 31;
+
+}  // namespace
+
+TForm1::TForm1(Prompter& prompter, QWidget* parent)
+    : QMainWindow(parent), prompter_(prompter), parts_{state_, prompter} {
+    setObjectName(QStringLiteral("Form1"));
+    resize(526, 437);
+    buildWidgets();
+    buildMenus();
+    buildToolbar();
+    parts_.window = this;
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildWidgets() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* toolbar = new QWidget(central);
+    toolbar->setObjectName(QStringLiteral("Panel5"));
+    toolbar->setFixedHeight(40);
+    layout->addWidget(toolbar);
+    parts_.toolbar = toolbar;
+
+    Panel1_ = new QFrame(central);
+    Panel1_->setObjectName(QStringLiteral("Panel1"));
+    Panel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1_->setFixedHeight(81);
+    auto* treeLayout = new QVBoxLayout(Panel1_);
+    treeLayout->setContentsMargins(1, 1, 1, 1);
+    auto* sheet = new QTreeView(Panel1_);
+    sheet->setObjectName(QStringLiteral("sheet"));
+    sheet->setHeaderHidden(true);
+    sheet->setUniformRowHeights(true);
+    sheet->setRootIsDecorated(true);
+    sheet->setFrameShape(QFrame::NoFrame);
+    sheet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    sheet->setContextMenuPolicy(Qt::CustomContextMenu);
+    sheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sheet->setExpandsOnDoubleClick(true);
+    model_ = new OutlineModel(state_.outline, this);
+    sheet->setModel(model_);
+    treeLayout->addWidget(sheet);
+    layout->addWidget(Panel1_);
+    parts_.sheet = sheet;
+    parts_.model = model_;
+
+    Panel4_ = new QWidget(central);
+    Panel4_->setObjectName(QStringLiteral("Panel4"));
+    Panel4_->setFixedHeight(2);
+    Panel4_->setCursor(Qt::SplitVCursor);
+    layout->addWidget(Panel4_);
+
+    auto* Panel2 = new QFrame(central);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* viewLayout = new QVBoxLayout(Panel2);
+    viewLayout->setContentsMargins(1, 1, 1, 1);
+    auto* view = new QPlainTextEdit(Panel2);
+    view->setObjectName(QStringLiteral("View"));
+    view->setReadOnly(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    viewLayout->addWidget(view);
+    layout->addWidget(Panel2, 1);
+    parts_.view = view;
+
+    setCentralWidget(central);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setFont(programFont(QStringLiteral("Terminal"), 10));
+    auto* panel0 = new QLabel(QStringLiteral("待機中"), status);
+    panel0->setObjectName(QStringLiteral("StatusPanel0"));
+    panel0->setTextFormat(Qt::PlainText);
+    panel0->setFixedWidth(75);
+    auto* panel1 = new QLabel(status);
+    panel1->setObjectName(QStringLiteral("StatusPanel1"));
+    panel1->setTextFormat(Qt::PlainText);
+    status->addWidget(panel0);
+    status->addWidget(panel1, 1);
+    setStatusBar(status);
+    parts_.statusPanel0 = panel0;
+    parts_.statusPanel1 = panel1;
+}
+
+QAction* TForm1::addItem(QMenu* menu, const QString& name, const QString& caption) {
+    auto* item = new QAction(caption, this);
+    item->setObjectName(name);
+    menu->addAction(item);
+    actions_.insert(name, item);
+    return item;
+}
+
+void TForm1::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    file->setObjectName(QStringLiteral("File1"));
+    addItem(file, QStringLiteral("KUpLoad1"), QStringLiteral("ﾌｧｲﾙから読み込む(&U)"));
+    file->addSeparator();
+    addItem(file, QStringLiteral("K4"), QStringLiteral("リストの初期化(&F)"));
+    addItem(file, QStringLiteral("KE1"), QStringLiteral("過去のログを消去(&E)"));
+    file->addSeparator();
+    addItem(file, QStringLiteral("K1"), QStringLiteral("終了(&E)"))->setShortcut(QKeySequence(Qt::Key_F12));
+
+    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
+    edit->setObjectName(QStringLiteral("EditE1"));
+    addItem(edit, QStringLiteral("CopyC1"), QStringLiteral("コピー(&C)"))->setEnabled(false);
+    edit->addSeparator();
+    addItem(edit, QStringLiteral("SelectAllA1"), QStringLiteral("全てを選択(&A)"))->setEnabled(false);
+
+    QMenu* functions = bar->addMenu(QStringLiteral("機能(&A)"));
+    functions->setObjectName(QStringLiteral("Mail1"));
+    addItem(functions, QStringLiteral("KW1"), QStringLiteral("ﾒｰﾙ書き込み(&W)"));
+    addItem(functions, QStringLiteral("K6"), QStringLiteral("メンバーリスト(&M)"));
+    addItem(functions, QStringLiteral("KO1"), QStringLiteral("アップロードファイルの編集(&O)"));
+    addItem(functions, QStringLiteral("KR1"), QStringLiteral("ルームに書き込む(&R)"));
+    addItem(functions, QStringLiteral("K5"), QStringLiteral("最新未読の読み出し(&N)"));
+
+    QMenu* options = bar->addMenu(QStringLiteral("設定(&O)"));
+    options->setObjectName(QStringLiteral("OptionO1"));
+    addItem(options, QStringLiteral("K2"), QStringLiteral("設定メニュー(&S)"));
+    addItem(options, QStringLiteral("KF1"), QStringLiteral("フォント(&F)"));
+    options->addSeparator();
+    QAction* toolb = addItem(options, QStringLiteral("toolb"), QStringLiteral("ツールバー"));
+    toolb->setCheckable(true);
+    toolb->setChecked(true);
+
+    QMenu* help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    help->setObjectName(QStringLiteral("HelpH1"));
+    addItem(help, QStringLiteral("KU1"), QStringLiteral("ミルカログビュワーの使い方(&U)"));
+    addItem(help, QStringLiteral("Aboutthisapplication1"), QStringLiteral("ミルカログビュワーについて(&A)"));
+
+    Menu1_ = new QMenu(this);
+    Menu1_->setObjectName(QStringLiteral("Menu1"));
+    QAction* K3 = addItem(Menu1_, QStringLiteral("K3"), QStringLiteral("返事を書く(&R)"));
+    K3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    K3->setEnabled(false);
+    addItem(Menu1_, QStringLiteral("K7"), QStringLiteral("ﾙｰﾑにﾒｯｾｰｼﾞを書く(&W)"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    addItem(Menu1_, QStringLiteral("K8"), QStringLiteral("メールを書く(&M)"));
+    Menu1_->addSeparator();
+    addItem(Menu1_, QStringLiteral("KR2"), QStringLiteral("ﾌｧｲﾙから読み込む(&R)"));
+    addItem(Menu1_, QStringLiteral("KS1"), QStringLiteral("設定(&S)"));
+    addItem(Menu1_, QStringLiteral("KE2"), QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙの編集(&E)"));
+    // The popup's short cuts work wherever the window has the focus, as the menu bar's do.
+    addActions(Menu1_->actions());
+    connect(parts_.sheet, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { Menu1_->popup(parts_.sheet->viewport()->mapToGlobal(at)); });
+
+    parts_.K3 = K3;
+    parts_.CopyC1 = actions_.value(QStringLiteral("CopyC1"));
+    parts_.SelectAllA1 = actions_.value(QStringLiteral("SelectAllA1"));
+    parts_.toolb = toolb;
+
+    connect(actions_.value(QStringLiteral("K1")), &QAction::triggered, this, &TForm1::K1Click);
+    connect(actions_.value(QStringLiteral("KUpLoad1")), &QAction::triggered, this, &TForm1::KUpLoad1Click);
+    connect(actions_.value(QStringLiteral("KR2")), &QAction::triggered, this, &TForm1::KUpLoad1Click);
+    connect(actions_.value(QStringLiteral("KU1")), &QAction::triggered, this, &TForm1::KU1Click);
+    connect(actions_.value(QStringLiteral("Aboutthisapplication1")), &QAction::triggered, this, &TForm1::Aboutthisapplication1Click);
+}
+
+void TForm1::buildToolbar() {
+    QWidget* toolbar = parts_.toolbar;
+    auto* Image1 = new QLabel(toolbar);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setPixmap(pictures::toolbarBackground(640, 40));
+    Image1->setGeometry(0, 0, 4000, 40);
+    auto* Bevel2 = new QFrame(toolbar);
+    Bevel2->setObjectName(QStringLiteral("Bevel2"));
+    Bevel2->setFrameShape(QFrame::HLine);
+    Bevel2->setGeometry(0, 0, 4000, 1);
+
+    struct Button {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        pictures::Tool picture;
+    };
+    const Button buttons[] = {
+        {"ExplorerButton1", "開く", "Fileを開く", pictures::Tool::Open},
+        {"ExplorerButton2", "メール", "メールを出す", pictures::Tool::Mail},
+        {"ExplorerButton3", "メンバー", "メンバー一覧", pictures::Tool::Members},
+        {"ExplorerButton4", "編集", "ｱｯﾌﾟﾌｧｲﾙ編集", pictures::Tool::Edit},
+        {"ExplorerButton5", "書き込み", "ルームに書き込む", pictures::Tool::Write},
+        {"ExplorerButton6", "設定", "", pictures::Tool::Settings},
+    };
+    const QFont buttonFont = programFont(QStringLiteral("Terminal"), 8);
+    int x = 0;
+    for (const Button& b : buttons) {
+        auto* button = new QToolButton(toolbar);
+        button->setObjectName(QString::fromUtf8(b.name));
+        button->setText(QString::fromUtf8(b.caption));
+        button->setToolTip(QString::fromUtf8(b.hint));
+        button->setIcon(pictures::toolButton(b.picture));
+        button->setIconSize(QSize(20, 20));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setFont(buttonFont);
+        button->setGeometry(x, 3, 52, 35);
+        toolButtons_.insert(button->objectName(), button);
+        x += 51;
+    }
+    connect(toolButtons_.value(QStringLiteral("ExplorerButton1")), &QToolButton::clicked, this, &TForm1::KUpLoad1Click);
+}
+
+QAction* TForm1::action(const QString& name) const { return actions_.value(name); }
+QToolButton* TForm1::toolButton(const QString& name) const { return toolButtons_.value(name); }
+
+void TForm1::FormCreate() {
+    setWindowTitle(QStringLiteral("ミルカログビュワー"));
+    state_.executableDir = executableDir();
+    state_.programDir = chooseProgramDir(state_.executableDir);
+    state_.todayStamp = todayStamp();
+    state_.articleCount = 1;
+    state_.members.clear();
+    if (std::optional<Lines> rooms = readListFile(state_.roomListPath())) {
+        state_.roomNames() = *rooms;
+    } else {
+        state_.roomNames().clear();
+        parts_.setStatus1(QStringLiteral("[Cannot open RoomList.TXT]  "));
+    }
+    logLoader_ = std::make_unique<LogLoader>(parts_);
+    browser_ = new ArticleBrowser(parts_, Panel1_, Panel4_, this);
+
+    const ProfileFile settings(state_.settingsPath());
+    state_.userCall = settings.readString("Data", "CallSign", "JA1+++");
+    BuildTopLevel();
+    if (std::optional<Lines> members = readListFile(state_.memberPath())) state_.members = *members;
+
+    state_.loadLog = settings.readBool("Data", "LoadLog", false);
+    if (state_.loadLog) logLoader_->ReadLog(LoadMode::DailyLog);
+
+    Bytes name = settings.readString("Font", "Name", "SYSTEM");
+    if (name.size() > kMaxFontName) name.resize(kMaxFontName);
+    fontName_ = toQt(name);
+    fontSize_ = settings.readInteger("Font", "Size", 10);
+    state_.saveToFile = settings.readBool("Data", "SaveToFile", false);
+    state_.loadPastLog = settings.readBool("Data", "LoadPastLog", false);
+    parts_.showToolbar(settings.readBool("Data", "ToolBar", false));
+
+    if (state_.loadPastLog) logLoader_->ReadLog(LoadMode::PastLog);
+    ApplyFont();
+}
+
+void TForm1::BuildTopLevel() { buildTopLevel(state_); }
+
+void TForm1::ApplyFont() {
+    const QFont font = programFont(fontName_, fontSize_);
+    parts_.sheet->setFont(font);
+    parts_.view->setFont(font);
+}
+
+void TForm1::K1Click() { close(); }
+
+void TForm1::KUpLoad1Click() { logLoader_->ReadLog(LoadMode::ChosenFile); }
+
+void TForm1::KU1Click() {
+    if (!helpWindow_) helpWindow_ = new HelpWindow(this);
+    helpWindow_->show();
+    helpWindow_->raise();
+    helpWindow_->activateWindow();
+}
+
+void TForm1::Aboutthisapplication1Click() {
+    if (!aboutBox_) aboutBox_ = new TAboutBox(this);
+    aboutBox_->setVersionText(QStringLiteral("AppVersion 1.00"));
+    prompter_.runDialog(*aboutBox_);
+}
+
+bool TForm1::FormCloseQuery() {
+    return prompter_.askOkCancel(this, QStringLiteral("MView1.00"), QStringLiteral("終了してよろしいですか？"));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+}  // namespace mirview

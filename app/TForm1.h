@@ -1,0 +1,81 @@
+#pragma once
+// The main window: toolbar, article tree, article viewer and status bar, the menus and the
+// close question. It owns the shared state for the whole run.
+
+#include <QMainWindow>
+#include <QMap>
+#include <memory>
+
+#include "library/MainParts.h"
+#include "library/ProgramState.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QToolButton;
+class QTreeView;
+
+namespace mirview {
+
+class ArticleBrowser;
+class LogLoader;
+class OutlineModel;
+class Prompter;
+class TAboutBox;
+class HelpWindow;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(Prompter& prompter, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Builds the shared state and the window's content; reads at start what the settings ask.
+    void FormCreate();
+    void BuildTopLevel();
+    void ApplyFont();
+
+    MainParts& parts() { return parts_; }
+    ProgramState& state() { return state_; }
+    LogLoader& logLoader() { return *logLoader_; }
+    ArticleBrowser& browser() { return *browser_; }
+    // A menu item or toolbar button by its object name (K3, KUpLoad1, ExplorerButton1 ...).
+    QAction* action(const QString& name) const;
+    QToolButton* toolButton(const QString& name) const;
+    QMenu* treeMenu() const { return Menu1_; }
+
+    void K1Click();
+    void KUpLoad1Click();
+    void KU1Click();
+    void Aboutthisapplication1Click();
+    bool FormCloseQuery();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWidgets();
+    void buildMenus();
+    void buildToolbar();
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption);
+
+    ProgramState state_;
+    Prompter& prompter_;
+    MainParts parts_;
+    OutlineModel* model_ = nullptr;
+    std::unique_ptr<LogLoader> logLoader_;
+    ArticleBrowser* browser_ = nullptr;
+    QMap<QString, QAction*> actions_;
+    QMap<QString, QToolButton*> toolButtons_;
+    QMenu* Menu1_ = nullptr;
+    QFrame* Panel1_ = nullptr;
+    QWidget* Panel4_ = nullptr;
+    TAboutBox* aboutBox_ = nullptr;
+    HelpWindow* helpWindow_ = nullptr;
+    QString fontName_;
+    int fontSize_ = 10;
+};
+
+}  // namespace mirview

@@ -1,0 +1,21 @@
+// mirview: the desktop reader and writer for a packet-radio bulletin board.
+
+#include <QApplication>
+#include <QIcon>
+
+#include "app/Program.h"
+#include "app/Prompter.h"
+#include "app/TForm1.h"
+#include "resources/Pictures.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("mirview"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ミルカログビュワー"));
+    QApplication::setWindowIcon(QIcon(mirview::pictures::programIcon()));
+
+    mirview::QtPrompter prompter;
+    mirview::Program program(prompter);
+    program.mainWindow().show();
+    return QApplication::exec();
+}

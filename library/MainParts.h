@@ -1,0 +1,46 @@
+#pragma once
+// What the commands of every part of the program use of the main window: the shared state, the
+// prompter, the tree and the viewer, the status panels and the menu items whose state they set.
+// The main window fills it in once; the commands keep a reference to it.
+
+#include <QString>
+
+#include "library/ProgramState.h"
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QPlainTextEdit;
+class QTreeView;
+class QWidget;
+
+namespace mirview {
+
+class OutlineModel;
+class Prompter;
+
+struct MainParts {
+    ProgramState& state;
+    Prompter& prompter;
+    QMainWindow* window = nullptr;
+    QTreeView* sheet = nullptr;
+    OutlineModel* model = nullptr;
+    QPlainTextEdit* view = nullptr;
+    QLabel* statusPanel0 = nullptr;  // reading and display state
+    QLabel* statusPanel1 = nullptr;  // "[Cannot open LOG File.]  "
+    QWidget* toolbar = nullptr;      // Panel5
+    QAction* K3 = nullptr;           // reply, enabled while an article is chosen
+    QAction* CopyC1 = nullptr;
+    QAction* SelectAllA1 = nullptr;
+    QAction* toolb = nullptr;        // toolbar tick
+
+    void setStatus0(const QString& text) const;
+    void setStatus1(const QString& text) const;
+    // The node selected in the tree, or kNoNode.
+    NodeId selectedNode() const;
+    // Shows or hides the toolbar with its menu tick; the shown flag is the tick.
+    void showToolbar(bool shown) const;
+    bool toolbarShown() const;
+};
+
+}  // namespace mirview

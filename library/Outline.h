@@ -1,0 +1,68 @@
+#pragma once
+// The article tree as an outline: top-level nodes (mail and rooms) with article nodes under
+// them. Each node has a text, a data reference and a level, and can be found by exact text.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "settings/TextFile.h"
+
+namespace mirview {
+
+using NodeId = std::int32_t;
+inline constexpr NodeId kNoNode = -1;
+inline constexpr std::int32_t kPlaceholderData = -1;  // data of mail and room nodes
+
+struct OutlineNode {
+    Bytes text;
+    std::int32_t data = kPlaceholderData;  // article slot, or kPlaceholderData
+    NodeId parent = kNoNode;
+    std::int32_t row = 0;  // position among its parent's children (or among the top level)
+    std::vector<NodeId> children;
+    int level = 1;  // 1 at the top, 2 for articles
+};
+
+// Told of every change so that a view can follow. Insert notices come in pairs.
+class OutlineObserver {
+public:
+    virtual ~OutlineObserver() = default;
+    virtual void outlineAboutToInsert(NodeId parent, int row) = 0;
+    virtual void outlineInserted() = 0;
+    virtual void outlineAboutToReset() = 0;
+    virtual void outlineReset() = 0;
+};
+
+class ArticleOutline {
+public:
+    void setObserver(OutlineObserver* observer) { observer_ = observer; }
+
+    NodeId addTopLevel(Bytes text, std::int32_t data = kPlaceholderData);
+    // Adds as the last child of `parent`; kNoNode adds at the top level.
+    NodeId addChild(NodeId parent, Bytes text, std::int32_t data);
+    // Removes every node.
+    void clear();
+    // Many inserts with one reset notice instead of one notice each.
+    void beginBulkInsert();
+    void endBulkInsert();
+
+    // The first node in display order (depth first) whose text equals `text`; kNoNode if none.
+    NodeId findFirstByText(const Bytes& text) const;
+
+    const OutlineNode& node(NodeId id) const { return nodes_[static_cast<std::size_t>(id)]; }
+    const std::vector<NodeId>& topLevel() const { return topLevel_; }
+    std::size_t size() const { return nodes_.size(); }
+
+private:
+    NodeId add(NodeId parent, Bytes text, std::int32_t data);
+    bool comesBefore(NodeId a, NodeId b) const;
+
+    std::vector<OutlineNode> nodes_;
+    std::vector<NodeId> topLevel_;
+    std::unordered_map<Bytes, NodeId> firstByText_;
+    OutlineObserver* observer_ = nullptr;
+    int bulkDepth_ = 0;
+};
+
+}  // namespace mirview

@@ -1,0 +1,38 @@
+#pragma once
+// The files kept in the program directory beside the settings file, and where that directory is.
+
+#include <optional>
+#include <string>
+
+#include "settings/TextFile.h"
+
+namespace mirview {
+
+// Spellings used when a file is created; an existing file of any letter case is used instead.
+inline constexpr const char* kSettingsFileName = "MIRVIEW.INI";
+inline constexpr const char* kRoomListFileName = "RoomList.TXT";
+inline constexpr const char* kMemberFileName = "Member.txt";
+inline constexpr const char* kFirstRunFlagName = "MirWiz.flg";
+inline constexpr const char* kPastLogFileName = "Past$$$.Log";
+
+// Lines of a room list or member file; nothing when the file is missing or cannot be read.
+std::optional<Lines> readListFile(const std::string& path);
+
+// The program directory, ending with "/": MIRVIEW_HOME when set; else the executable's
+// directory when it is writable; else the user's data directory for the program, created.
+std::string chooseProgramDir(const std::string& executableDir);
+
+// The per-user work directory (under the user's cache directory), created, ending with "/".
+// Never a shared directory: the program uses fixed file names in it.
+std::string defaultWorkDir();
+
+// The program's own Shift-JIS editor, installed beside the executable.
+std::string defaultEditorPath(const std::string& executableDir);
+
+// The directory of the running executable, ending with "/".
+std::string executableDir();
+
+// Month and day of today's local date as four digits (MMDD).
+std::string todayStamp();
+
+}  // namespace mirview
