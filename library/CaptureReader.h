@@ -1,0 +1,64 @@
+#pragma once
+// The capture log reader: goes through a capture line by line, recognises article headers by
+// their byte columns, collects each body up to its terminator line and files the article under
+// its room (or the mail node) in the shared state. Authors are harvested into the member list;
+// room articles go to the past-log archive while that is asked for.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "library/ProgramState.h"
+
+namespace mirview {
+
+// One header line, cut into its fields.
+struct ArticleHeader {
+    Bytes examined;  // the line with one blank appended
+    Bytes token;     // room token as printed (the user's callsign for mail)
+    Bytes target;    // the room entry found for the token, or the token itself
+    int number = 0;
+    Bytes author;    // six bytes as they stand
+    int size = 0;    // declared size
+    Bytes title;     // up to 40 bytes
+    bool mail = false;
+};
+
+// The header test on one line. `mailSeen` is set when the token names the user's mailbox, even
+// when the line then turns out to be no header.
+std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen);
+
+// token + " #" + four-digit number + "/" + author + "  [" + title + "]"
+Bytes articleNodeText(const ArticleHeader& header);
+
+struct ReadResult {
+    bool newMailSeen = false;  // a mail header was met: the caller says "You have a New Mail!!"
+    int filed = 0;             // articles filed by this reading
+    int mail = 0;              // of which mail
+    bool tableFull = false;    // articles were refused because the article table is full
+};
+
+// One object serves the whole run; between readings it holds nothing.
+class ThFileRead {
+public:
+    explicit ThFileRead(ProgramState& state) : state_(state) {}
+
+    // Called after each article is filed, with its node.
+    std::function<void(NodeId)> onFiled;
+
+    // Reads a capture already in memory. Writes Member.txt whenever an author is added and
+    // extends Past$$$.Log after each archived article. Throws FileError when one of them cannot
+    // be written; what was filed until then stays filed.
+    ReadResult readText(std::string_view text, LoadMode mode, bool saveToFile);
+    // The same on a file. Throws FileError when it cannot be opened.
+    ReadResult readFile(const std::string& path, LoadMode mode, bool saveToFile);
+
+    // Writes the whole member list to Member.txt (the end of every reading).
+    void writeMembers();
+
+private:
+    ProgramState& state_;
+};
+
+}  // namespace mirview
