@@ -13,6 +13,8 @@ namespace mirview {
 // run, so a box opened again goes on where the scroll stands.
 class Marquee : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int offset READ offset)
+    Q_PROPERTY(bool running READ running)
 public:
     Marquee(const QStringList& lines, QWidget* parent = nullptr);
     void start();

@@ -45,6 +45,8 @@ public:
     QAction* action(const QString& name) const;
     QToolButton* toolButton(const QString& name) const;
     QMenu* treeMenu() const { return Menu1_; }
+    QString fontName() const { return fontName_; }
+    int fontSize() const { return fontSize_; }
 
     void K1Click();
     void KUpLoad1Click();

@@ -1,0 +1,211 @@
+// The main window as a new user meets it: captions, short cuts and start states of every menu
+// item, the top level of the tree, the toolbar, the close question.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "app/QtText.h"
+#include "app/TForm1.h"
+#include "library/OutlineModel.h"
+#include "settings/TextFile.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TempDir.h"
+
+using namespace mirview;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> dir;
+    test::ScriptedPrompter prompter;
+
+    std::unique_ptr<TForm1> start() {
+        auto form = std::make_unique<TForm1>(prompter);
+        form->FormCreate();
+        return form;
+    }
+    QStringList topLevelTexts(TForm1& form) {
+        QStringList texts;
+        OutlineModel* model = form.parts().model;
+        for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, 0).data().toString();
+        return texts;
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<test::TempDir>();
+        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir->path()));
+        prompter = test::ScriptedPrompter();
+    }
+
+    void startsWithNoSettingsAsANewUserSeesIt() {
+        writeFileAtomic(dir->file("RoomList.TXT"), "");
+        auto form = start();
+        QCOMPARE(form->windowTitle(), QStringLiteral("ミルカログビュワー"));
+        QCOMPARE(topLevelTexts(*form), QStringList{QStringLiteral("    [MAIL]    : JA1+++局宛のメールが届きます.")});
+        QVERIFY(!form->parts().toolbar->isVisibleTo(form.get()));
+        QVERIFY(!form->action(QStringLiteral("toolb"))->isChecked());
+        QCOMPARE(form->fontName(), QStringLiteral("SYSTEM"));
+        QCOMPARE(form->fontSize(), 10);
+        QCOMPARE(form->parts().statusPanel0->text(), QStringLiteral("待機中"));
+        QCOMPARE(form->parts().statusPanel1->text(), QString());
+        QVERIFY(form->parts().view->isReadOnly());
+    }
+
+    void everyMenuItemHasItsCaptionShortCutAndState_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<bool>("enabled");
+        struct Row {
+            const char *name, *caption, *shortcut;
+            bool enabled;
+        } rows[] = {
+            {"KUpLoad1", "ﾌｧｲﾙから読み込む(&U)", "", true},
+            {"K4", "リストの初期化(&F)", "", true},
+            {"KE1", "過去のログを消去(&E)", "", true},
+            {"K1", "終了(&E)", "F12", true},
+            {"CopyC1", "コピー(&C)", "", false},
+            {"SelectAllA1", "全てを選択(&A)", "", false},
+            {"KW1", "ﾒｰﾙ書き込み(&W)", "", true},
+            {"K6", "メンバーリスト(&M)", "", true},
+            {"KO1", "アップロードファイルの編集(&O)", "", true},
+            {"KR1", "ルームに書き込む(&R)", "", true},
+            {"K5", "最新未読の読み出し(&N)", "", true},
+            {"K2", "設定メニュー(&S)", "", true},
+            {"KF1", "フォント(&F)", "", true},
+            {"toolb", "ツールバー", "", true},
+            {"KU1", "ミルカログビュワーの使い方(&U)", "", true},
+            {"Aboutthisapplication1", "ミルカログビュワーについて(&A)", "", true},
+            {"K3", "返事を書く(&R)", "Ctrl+R", false},
+            {"K7", "ﾙｰﾑにﾒｯｾｰｼﾞを書く(&W)", "Ctrl+W", true},
+            {"K8", "メールを書く(&M)", "", true},
+            {"KR2", "ﾌｧｲﾙから読み込む(&R)", "", true},
+            {"KS1", "設定(&S)", "", true},
+            {"KE2", "ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙの編集(&E)", "", true},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.name) << QString::fromUtf8(r.name) << QString::fromUtf8(r.caption) << QString::fromUtf8(r.shortcut) << r.enabled;
+    }
+
+    void everyMenuItemHasItsCaptionShortCutAndState() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, shortcut);
+        QFETCH(bool, enabled);
+        auto form = start();
+        QAction* item = form->action(name);
+        QVERIFY2(item, qPrintable(name));
+        QCOMPARE(item->text(), caption);
+        QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), shortcut);
+        QCOMPARE(item->isEnabled(), enabled);
+    }
+
+    void menusStandInTheirOrder() {
+        auto form = start();
+        QStringList titles;
+        for (QAction* menu : form->menuBar()->actions()) titles << menu->text();
+        QCOMPARE(titles, (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)"), QStringLiteral("編集(&E)"), QStringLiteral("機能(&A)"),
+                                      QStringLiteral("設定(&O)"), QStringLiteral("ﾍﾙﾌﾟ(&H)")}));
+        QStringList popup;
+        for (QAction* item : form->treeMenu()->actions())
+            if (!item->isSeparator()) popup << item->objectName();
+        QCOMPARE(popup, (QStringList{QStringLiteral("K3"), QStringLiteral("K7"), QStringLiteral("K8"), QStringLiteral("KR2"),
+                                     QStringLiteral("KS1"), QStringLiteral("KE2")}));
+    }
+
+    void toolbarButtonsCarryCaptionsAndHints() {
+        auto form = start();
+        const char* expected[][3] = {{"ExplorerButton1", "開く", "Fileを開く"},   {"ExplorerButton2", "メール", "メールを出す"},
+                                     {"ExplorerButton3", "メンバー", "メンバー一覧"}, {"ExplorerButton4", "編集", "ｱｯﾌﾟﾌｧｲﾙ編集"},
+                                     {"ExplorerButton5", "書き込み", "ルームに書き込む"}, {"ExplorerButton6", "設定", ""}};
+        int x = 0;
+        for (const auto& e : expected) {
+            QToolButton* button = form->toolButton(QString::fromUtf8(e[0]));
+            QVERIFY(button);
+            QCOMPARE(button->text(), QString::fromUtf8(e[1]));
+            QCOMPARE(button->toolTip(), QString::fromUtf8(e[2]));
+            QCOMPARE(button->geometry(), QRect(x, 3, 52, 35));
+            x += 51;
+        }
+    }
+
+    void treeTopLevelFollowsTheRoomListAndCallsign() {
+        // Shift-JIS room lines, an empty line and a repeated line each give a node.
+        writeFileAtomic(dir->file("roomlist.txt"), "  1. SALON    : \xd5\xb0\xbd\xde\xb0\r\n\r\n  8. QA\r\n  8. QA\r\n");
+        writeFileAtomic(dir->file("mirview.ini"), "[Data]\r\nCallSign=JR1ABC\r\nToolBar=1\r\n[Font]\r\nName=" +
+                                                      std::string(40, 'F') + "\r\nSize=14\r\n");
+        auto form = start();
+        QCOMPARE(topLevelTexts(*form),
+                 (QStringList{QStringLiteral("    [MAIL]    : JR1ABC局宛のメールが届きます."), QStringLiteral("  1. SALON    : ﾕｰｽﾞｰ"), QString(),
+                              QStringLiteral("  8. QA"), QStringLiteral("  8. QA")}));
+        QVERIFY(form->parts().toolbar->isVisibleTo(form.get()));
+        QVERIFY(form->action(QStringLiteral("toolb"))->isChecked());
+        QCOMPARE(form->fontName(), QString(31, u'F'));
+        QCOMPARE(form->fontSize(), 14);
+    }
+
+    void missingRoomListIsSaidInTheStatusBar() {
+        auto form = start();
+        QCOMPARE(topLevelTexts(*form).size(), 1);
+        QVERIFY(form->parts().statusPanel1->text().contains(QStringLiteral("RoomList.TXT")));
+    }
+
+    void membersAreLoadedAtStart() {
+        writeFileAtomic(dir->file("Member.txt"), "JR1ABC\r\nJH1XYZ\r\n");
+        auto form = start();
+        QCOMPARE(form->state().members, (Lines{"JR1ABC", "JH1XYZ"}));
+    }
+
+    void closeQuestionCancelKeepsRunningOkEnds() {
+        auto form = start();
+        form->show();
+        prompter.answers = {false};
+        form->action(QStringLiteral("K1"))->trigger();
+        QVERIFY(form->isVisible());
+        QCOMPARE(prompter.asked.back().caption, QStringLiteral("MView1.00"));
+        QCOMPARE(prompter.asked.back().text, QStringLiteral("終了してよろしいですか？"));
+        prompter.answers = {true};
+        QVERIFY(form->close());
+        QVERIFY(!form->isVisible());
+    }
+
+    void aboutBoxKeepsItsScrollBetweenOpenings() {
+        auto form = start();
+        int firstOffset = -1;
+        prompter.dialogs.push_back([&](QDialog& box) {
+            box.show();
+            QTest::qWait(200);
+            firstOffset = box.findChild<QWidget*>(QStringLiteral("Marquee1"))->property("offset").toInt();
+            box.findChild<QLabel*>(QStringLiteral("Label1"))->text();
+            box.hide();
+            return int(QDialog::Accepted);
+        });
+        form->action(QStringLiteral("Aboutthisapplication1"))->trigger();
+        QCOMPARE(prompter.asked.back().text, QStringLiteral("About..."));
+        QTest::qWait(200);
+        QDialog* box = form->findChild<QDialog*>(QStringLiteral("AboutBox"));
+        QVERIFY(box);
+        QCOMPARE(box->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("AppVersion 1.00"));
+        auto* marquee = box->findChild<QWidget*>(QStringLiteral("Marquee1"));
+        QVERIFY(marquee->property("running").toBool());
+        QVERIFY(marquee->property("offset").toInt() > firstOffset);
+    }
+
+    void helpShowsTheBundledManual() {
+        auto form = start();
+        form->action(QStringLiteral("KU1"))->trigger();
+        auto* text = form->findChild<QPlainTextEdit*>(QStringLiteral("HelpText"));
+        QVERIFY(text);
+        QVERIFY(text->toPlainText().contains(QStringLiteral("最新未読の読み出し")));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
