@@ -32,6 +32,13 @@ std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines&
 // token + " #" + four-digit number + "/" + author + "  [" + title + "]"
 Bytes articleNodeText(const ArticleHeader& header);
 
+// Whether two callsigns are the same member: ASCII letter case ignored, the bytes of a
+// double-byte character compared as they stand.
+bool sameMember(std::string_view a, std::string_view b);
+
+// The line that ends every article in the past-log archive.
+inline constexpr std::string_view kArchiveEndLine = "----- End of Message -----";
+
 struct ReadResult {
     bool newMailSeen = false;  // a mail header was met: the caller says "You have a New Mail!!"
     int filed = 0;             // articles filed by this reading
@@ -49,15 +56,22 @@ public:
 
     // Reads a capture already in memory. Writes Member.txt whenever an author is added and
     // extends Past$$$.Log after each archived article. Throws FileError when one of them cannot
-    // be written; what was filed until then stays filed.
+    // be written; what was filed until then stays filed. The outline sends one reset notice for
+    // the whole reading. Member.txt is not written at the end: the caller does that with
+    // writeMembers(), also for a reading that found nothing to read.
     ReadResult readText(std::string_view text, LoadMode mode, bool saveToFile);
-    // The same on a file. Throws FileError when it cannot be opened.
+    // The same on a file (its name matched without regard to case), read piece by piece so that
+    // a large capture is never held twice. Throws FileError when it cannot be opened or read.
     ReadResult readFile(const std::string& path, LoadMode mode, bool saveToFile);
 
     // Writes the whole member list to Member.txt (the end of every reading).
     void writeMembers();
 
+    class LineSource;
+
 private:
+    ReadResult read(LineSource& lines, LoadMode mode, bool saveToFile);
+
     ProgramState& state_;
 };
 

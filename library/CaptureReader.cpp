@@ -1,0 +1,346 @@
+#include "library/CaptureReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <unistd.h>
+#include <unordered_set>
+
+#include "settings/TextFile.h"
+
+namespace mirview {
+
+namespace {
+
+constexpr char kCtrlZ = '\x1a';
+
+bool isDoubleByteLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
+
+char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The member key: ASCII letters upper-cased, double-byte characters left alone so that a trail
+// byte that happens to be a letter is not folded.
+Bytes memberKey(std::string_view call) {
+    Bytes key(call);
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (isDoubleByteLead(static_cast<unsigned char>(key[i])) && i + 1 < key.size()) {
+            ++i;
+        } else {
+            key[i] = asciiUpper(key[i]);
+        }
+    }
+    return key;
+}
+
+// Optional leading blanks, an optional sign, then at least one digit up to the field's end.
+// The fields are at most four bytes wide, so the value always fits.
+std::optional<int> parseField(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    if (i == field.size()) return std::nullopt;
+    int value = 0;
+    for (; i < field.size(); ++i) {
+        if (field[i] < '0' || field[i] > '9') return std::nullopt;
+        value = value * 10 + (field[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// Bytes [from, from + count) of `s`, cut to what `s` holds.
+std::string_view cut(std::string_view s, std::size_t from, std::size_t count) {
+    if (from >= s.size()) return {};
+    return s.substr(from, count);
+}
+
+bool isTerminator(std::string_view line) { return line.size() >= 5 && line.compare(0, 5, "-----") == 0; }
+
+// Keeps the outline's views at one reset for the whole reading, also when it ends by an error.
+class BulkInsert {
+public:
+    explicit BulkInsert(ArticleOutline& outline) : outline_(outline) { outline_.beginBulkInsert(); }
+    ~BulkInsert() { outline_.endBulkInsert(); }
+    BulkInsert(const BulkInsert&) = delete;
+    BulkInsert& operator=(const BulkInsert&) = delete;
+
+private:
+    ArticleOutline& outline_;
+};
+
+}  // namespace
+
+// Hands out the lines of a capture. A line ends at CR; an LF right after the CR belongs to that
+// line end, a lone LF is an ordinary byte. Ctrl-Z ends the text. A last line without a line end
+// is a line. A line handed out stays valid until the next call.
+class ThFileRead::LineSource {
+public:
+    virtual ~LineSource() = default;
+    virtual bool next(std::string_view& line) = 0;
+};
+
+namespace {
+
+class TextLines : public ThFileRead::LineSource {
+public:
+    explicit TextLines(std::string_view text) : text_(text.substr(0, text.find(kCtrlZ))) {}
+
+    bool next(std::string_view& line) override {
+        if (pos_ >= text_.size()) return false;
+        std::size_t cr = text_.find('\r', pos_);
+        if (cr == std::string_view::npos) {
+            line = text_.substr(pos_);
+            pos_ = text_.size();
+            return true;
+        }
+        line = text_.substr(pos_, cr - pos_);
+        pos_ = cr + 1;
+        if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// The same rules on a file read in pieces; a line longer than the buffer grows it.
+class FileLines : public ThFileRead::LineSource {
+public:
+    explicit FileLines(const std::string& path) : path_(resolveNoCase(path)) {
+        errno = 0;
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) throw FileError(path_, "ファイルを開けません");
+        buffer_.resize(kPiece);
+    }
+    ~FileLines() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLines(const FileLines&) = delete;
+    FileLines& operator=(const FileLines&) = delete;
+
+    bool next(std::string_view& line) override {
+        for (;;) {
+            const char* data = buffer_.data();
+            if (const void* cr = std::memchr(data + scanned_, '\r', end_ - scanned_)) {
+                const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+                line = std::string_view(data + begin_, at - begin_);
+                begin_ = scanned_ = at + 1;
+                if (begin_ < end_) {
+                    if (data[begin_] == '\n') begin_ = scanned_ = begin_ + 1;
+                } else {
+                    skipLf_ = true;  // the LF, if any, is in the next piece
+                }
+                return true;
+            }
+            scanned_ = end_;
+            if (!fill()) {
+                if (begin_ == end_) return false;
+                line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+                begin_ = scanned_ = end_;
+                return true;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kPiece = 1 << 20;
+
+    // Brings in the next piece behind the unfinished line; false at the end of the text.
+    bool fill() {
+        if (done_) return false;
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            scanned_ -= begin_;
+            begin_ = 0;
+        }
+        if (buffer_.size() - end_ < kPiece) buffer_.resize(std::max(buffer_.size() * 2, end_ + kPiece));
+        for (;;) {
+            errno = 0;
+            ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw FileError(path_, "ファイルを読めません");
+            if (n == 0) {
+                done_ = true;
+                return false;
+            }
+            std::size_t from = end_;
+            end_ += static_cast<std::size_t>(n);
+            if (skipLf_) {
+                skipLf_ = false;
+                if (buffer_[from] == '\n') {
+                    std::memmove(buffer_.data() + from, buffer_.data() + from + 1, end_ - from - 1);
+                    --end_;
+                    if (end_ == from) continue;
+                }
+            }
+            if (const void* z = std::memchr(buffer_.data() + from, kCtrlZ, end_ - from)) {
+                end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buffer_.data());
+                done_ = true;
+                ::close(fd_);
+                fd_ = -1;
+                return end_ > from;
+            }
+            return true;
+        }
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    Bytes buffer_;
+    std::size_t begin_ = 0;    // start of the line not yet handed out
+    std::size_t scanned_ = 0;  // searched for CR up to here
+    std::size_t end_ = 0;      // bytes held
+    bool skipLf_ = false;
+    bool done_ = false;
+};
+
+}  // namespace
+
+bool sameMember(std::string_view a, std::string_view b) { return a.size() == b.size() && memberKey(a) == memberKey(b); }
+
+// [SALON 0123] QQ1ABC <18 bytes not read>  812 Meeting on Sunday
+// Columns count bytes of the line with one blank appended, 1-based; c is the first "]":
+// token 2..c-6, number c-4..c-1, author c+2..c+7, size c+26..c+29, title c+31..c+70.
+std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen) {
+    if (line.empty() || line[0] != '[') return std::nullopt;
+    const std::size_t bracket = line.find(']');
+    if (bracket == std::string_view::npos) return std::nullopt;
+    const std::size_t c = bracket + 1;
+    if (c < 9 || c > 14) return std::nullopt;  // c <= 14, and a token of at least two bytes
+
+    ArticleHeader header;
+    header.examined.reserve(line.size() + 1);
+    header.examined.append(line);
+    header.examined.push_back(' ');
+    const std::string_view examined = header.examined;
+    header.token = Bytes(examined.substr(1, c - 7));
+
+    header.target = header.token;
+    for (const Bytes& entry : roomNames) {
+        if (entry.find(header.token) != Bytes::npos) {
+            header.target = entry;
+            break;
+        }
+    }
+    // A token that no room entry contains, or an entry that is just the bare token, is no room.
+    if (header.target != userCall && header.target == header.token) return std::nullopt;
+    if (header.target == userCall) {
+        header.mail = true;
+        mailSeen = true;
+    }
+
+    const std::optional<int> number = parseField(examined.substr(c - 5, 4));
+    const std::optional<int> size = parseField(cut(examined, c + 25, 4));
+    if (!number || !size) return std::nullopt;
+    header.number = *number;
+    header.size = *size;
+    header.title = Bytes(cut(examined, c + 30, 40));
+    header.author = Bytes(cut(examined, c + 1, 6));
+    return header;
+}
+
+Bytes articleNodeText(const ArticleHeader& header) {
+    const Bytes digits = "0000" + std::to_string(header.number);
+    Bytes text;
+    text.reserve(header.token.size() + header.author.size() + header.title.size() + 16);
+    text += header.token;
+    text += " #";
+    text += digits.substr(digits.size() - 4);
+    text += '/';
+    text += header.author;
+    text += "  [";
+    text += header.title;
+    text += ']';
+    return text;
+}
+
+ReadResult ThFileRead::readText(std::string_view text, LoadMode mode, bool saveToFile) {
+    TextLines lines(text);
+    return read(lines, mode, saveToFile);
+}
+
+ReadResult ThFileRead::readFile(const std::string& path, LoadMode mode, bool saveToFile) {
+    FileLines lines(path);
+    return read(lines, mode, saveToFile);
+}
+
+void ThFileRead::writeMembers() { writeLinesAtomic(state_.memberPath(), state_.members); }
+
+ReadResult ThFileRead::read(LineSource& lines, LoadMode mode, bool saveToFile) {
+    ReadResult result;
+    BulkInsert bulk(state_.outline);
+    std::unordered_set<Bytes> memberKeys;
+    for (const Bytes& member : state_.members) memberKeys.insert(memberKey(member));
+    const Bytes mailLabel = mailNodeLabel(state_.userCall);
+    const std::string pastLog = state_.pastLogPath();
+
+    std::string_view line;
+    Lines text;      // reused from article to article
+    Bytes archived;  // the article's lines as the archive will hold them
+    while (lines.next(line)) {
+        std::optional<ArticleHeader> header = parseHeaderLine(line, state_.roomNames(), state_.userCall, result.newMailSeen);
+        if (!header) continue;
+
+        if (memberKeys.insert(memberKey(header->author)).second) {
+            state_.members.push_back(header->author);
+            writeMembers();
+        }
+
+        const bool archiving = saveToFile && mode != LoadMode::PastLog && !header->mail;
+        text.clear();
+        archived.clear();
+        if (archiving) {
+            archived += header->examined;
+            archived += "\r\n";
+        }
+        // The body runs to the terminator line; the lines before it may together hold no more
+        // bytes than the header declared. The terminator itself is never counted against it.
+        // A capture that ends inside a body files what came in.
+        long long running = 0;
+        bool overrun = header->size < 0;
+        while (!overrun && lines.next(line)) {
+            text.emplace_back(line);
+            running += static_cast<long long>(line.size());
+            if (isTerminator(line)) break;
+            if (archiving) {
+                archived += line;
+                archived += "\r\n";
+            }
+            overrun = running > header->size;
+        }
+        if (overrun) continue;
+
+        if (state_.articleCount >= kArticleSlots) {
+            result.tableFull = true;
+            continue;
+        }
+        if (archiving) {
+            archived += kArchiveEndLine;
+            archived += "\r\n\r\n";
+            appendToFile(pastLog, archived);
+        }
+        NodeId parent = kNoNode;
+        if (header->mail) {
+            parent = state_.outline.findFirstByText(mailLabel);
+            result.newMailSeen = true;
+        } else {
+            parent = state_.outline.findFirstByText(header->target);
+        }
+        const int slot = state_.articleCount;
+        if (state_.articleTexts.size() <= static_cast<std::size_t>(slot)) state_.articleTexts.resize(static_cast<std::size_t>(slot) + 1);
+        // A fresh list of exactly the article's size; `text` keeps its room for the next one.
+        state_.articleTexts[static_cast<std::size_t>(slot)] = Lines(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
+        const NodeId node = state_.outline.addChild(parent, articleNodeText(*header), slot);
+        state_.articleCount = slot + 1;
+        ++result.filed;
+        if (header->mail) ++result.mail;
+        if (onFiled) onFiled(node);
+    }
+    return result;
+}
+
+}  // namespace mirview
