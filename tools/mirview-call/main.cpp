@@ -1,0 +1,209 @@
+// mirview-call [--data-dir DIR] [--upload] [--summary]
+//
+// Calls the board as "最新未読の読み出し" does, without windows: the settings of DIR's
+// MIRVIEW.INI, the upload file sent at the board's first prompt when --upload is given and the
+// file exists, each progress text on standard error as a line of its own. Then files the
+// capture as mirview-read does (JSON lines on standard output, or with --summary one object;
+// Member.txt, Past$$$.Log when SaveToFile is on) and deletes it. SIGINT and SIGTERM end the call
+// at once; what came in is filed all the same.
+//
+// Exit status: 0 the call completed; 1 the port could not be opened, the call failed or a file
+// could not be read or written; 2 a wrong command line; 128 + the signal when it was cancelled.
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <pthread.h>
+#include <string>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <thread>
+#include <unistd.h>
+
+#include "board/CallScript.h"
+#include "library/ArticleJson.h"
+#include "library/CaptureReader.h"
+#include "library/StartState.h"
+#include "settings/ProfileFile.h"
+#include "settings/SideFiles.h"
+
+namespace {
+
+using namespace mirview;
+
+constexpr const char* kUsage = "usage: mirview-call [--data-dir DIR] [--upload] [--summary]\n";
+
+int usage(const char* problem) {
+    std::fprintf(stderr, "mirview-call: %s\n%s", problem, kUsage);
+    return 2;
+}
+
+void writeOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void say(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+class StderrSink : public CallSink {
+public:
+    void progress(const std::string& text) override { say(text); }
+    void finished(const CallOutcome&) override {}
+};
+
+// Turns SIGINT and SIGTERM into a stop request for the line, from a thread of its own, so the
+// call itself never runs in a signal handler.
+class SignalWatch {
+public:
+    SignalWatch(StopSignal& stop, const sigset_t& signals) : done_(::eventfd(0, EFD_CLOEXEC)) {
+        signalFd_ = ::signalfd(-1, &signals, SFD_CLOEXEC);
+        thread_ = std::thread([this, &stop] {
+            pollfd fds[2] = {{signalFd_, POLLIN, 0}, {done_, POLLIN, 0}};
+            while (::poll(fds, 2, -1) < 0) {
+            }
+            signalfd_siginfo info {};
+            if ((fds[0].revents & POLLIN) && ::read(signalFd_, &info, sizeof info) == sizeof info) {
+                signal_ = static_cast<int>(info.ssi_signo);
+                stop.request();
+            }
+        });
+    }
+    ~SignalWatch() {
+        std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(done_, &one, sizeof one);
+        thread_.join();
+        ::close(signalFd_);
+        ::close(done_);
+    }
+    int signal() const { return signal_; }
+
+private:
+    int signalFd_ = -1;
+    int done_ = -1;
+    std::atomic<int> signal_ {0};
+    std::thread thread_;
+};
+
+int run(int argc, char** argv) {
+    std::string dataDir;
+    bool upload = false;
+    bool summary = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--data-dir") {
+            if (++i == argc) return usage("--data-dir needs a directory");
+            dataDir = argv[i];
+        } else if (arg == "--upload") {
+            upload = true;
+        } else if (arg == "--summary") {
+            summary = true;
+        } else if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            return usage(("unknown argument " + arg).c_str());
+        }
+    }
+
+    // Blocked before any thread starts, so that only the watch receives them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ProgramState state;
+    state.executableDir = executableDir();
+    if (dataDir.empty()) {
+        dataDir = chooseProgramDir(state.executableDir);
+    } else if (dataDir.back() != '/') {
+        dataDir += '/';
+    }
+    loadStartState(state, dataDir);
+    const ProfileFile settings(state.settingsPath());
+    const CallConfig config = readCallConfig(settings);
+    const bool uploadNow = upload && existsNoCase(config.uploadFilePath());
+    const CallSettings call = config.callSettings(uploadNow);
+    if (std::optional<std::string> why = checkCallSettings(call)) {
+        say("mirview-call: " + *why);
+        return 1;
+    }
+
+    std::unique_ptr<SerialPort> port = openCallPort(config.portName, static_cast<std::uint32_t>(config.baud));
+    if (!port) {
+        say(kPortOpenFailed);
+        return 1;
+    }
+    SerialLine line(std::move(port));
+    CallOutcome outcome;
+    int caught = 0;
+    {
+        SignalWatch watch(line.stop(), signals);
+        StderrSink sink;
+        outcome = runCallScript(line, call, sink);
+        caught = watch.signal();
+    }
+    int status = 0;
+    if (outcome.end == CallEnd::Failed) {
+        say("mirview-call: " + outcome.message);
+        status = 1;
+    } else if (outcome.end == CallEnd::Cancelled) {
+        status = 128 + (caught ? caught : SIGINT);
+    }
+    try {
+        CloseCapture(line);
+    } catch (const FileError& e) {
+        say(std::string("mirview-call: ") + e.what());
+        status = status ? status : 1;
+    }
+    line.closePort();
+
+    // A call that never got connected left no capture: there is nothing to file.
+    const std::string capture = resolveNoCase(config.capturePath());
+    if (!existsNoCase(capture)) return status;
+
+    const bool saveToFile = settings.readBool("Data", "SaveToFile", false);
+    ThFileRead reader(state);
+    if (!summary) {
+        reader.onFiled = [&state](NodeId node) {
+            writeOut(articleJson(state, node));
+            std::fputc('\n', stdout);
+        };
+    }
+    ReadResult result;
+    try {
+        result = reader.readFile(capture, LoadMode::CallCapture, saveToFile);
+        std::fflush(stdout);
+        if (result.newMailSeen) say("You have a New Mail!!");
+        if (result.tableFull) say("mirview-call: the article table is full; the rest was not filed");
+        reader.writeMembers();
+    } catch (const FileError& e) {
+        std::fflush(stdout);
+        say(std::string("mirview-call: ") + e.what());
+        // Kept for a later reading: nothing more of it may have been filed.
+        return status ? status : 1;
+    }
+    removeNoCase(capture);
+    if (summary) writeOut(summaryJson(result.filed, result.mail, static_cast<long long>(state.members.size())) + "\n");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        say(std::string("mirview-call: cannot write the output: ") + std::strerror(errno));
+        status = status ? status : 1;
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static char buffer[1 << 20];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    int status = run(argc, argv);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The article table of a large capture is taken back by the system at once.
+    std::_Exit(status);
+}
