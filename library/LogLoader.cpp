@@ -1,10 +1,99 @@
 #include "library/LogLoader.h"
 
+#include <QMainWindow>
+#include <QTreeView>
+
+#include "app/Prompter.h"
+#include "app/QtText.h"
+#include "library/CaptureReader.h"
+#include "settings/ProfileFile.h"
+#include "settings/SideFiles.h"
+
 namespace mirview {
 
-LogLoader::LogLoader(MainParts& parts) : parts_(parts) {}
+namespace {
+
+const QString kAppTitle = QStringLiteral("ミルカログビュワー");
+
+// A directory or file name kept in the settings file is Shift-JIS; the file system wants its own
+// bytes.
+std::string settingPath(const Bytes& sjis) { return toPath(toQt(sjis)); }
+
+}  // namespace
+
+LogLoader::LogLoader(MainParts& parts) : parts_(parts), reader_(std::make_unique<ThFileRead>(parts.state)) {}
 LogLoader::~LogLoader() = default;
 
-void LogLoader::ReadLog(LoadMode) { parts_.setStatus0(QStringLiteral("待機中")); }
+std::string LogLoader::findFile(LoadMode mode) {
+    const ProgramState& state = parts_.state;
+    const ProfileFile settings(state.settingsPath());
+    switch (mode) {
+    case LoadMode::ChosenFile: {
+        FileChoice choice;
+        choice.filter = QStringLiteral("LogFile|*.log|ALL|*.*");
+        choice.initialDir = toQt(settings.readString("Dir", "LogPath", ""));
+        const std::optional<QString> chosen = parts_.prompter.chooseOpenFile(parts_.window, choice);
+        return chosen ? toPath(*chosen) : std::string();
+    }
+    case LoadMode::PastLog:
+        return existsNoCase(state.pastLogPath()) ? state.pastLogPath() : std::string();
+    case LoadMode::CallCapture:
+        return settingPath(settings.readString("Dir", "TmpDir", defaultWorkDir())) + "log.$$$";
+    case LoadMode::DailyLog: {
+        const std::string path = settingPath(settings.readString("Dir", "LogPath", "") + settings.readString("Dir", "LogName", "Log") +
+                                             state.todayStamp + ".log");
+        if (!existsNoCase(path)) {
+            parts_.setStatus1(QStringLiteral("[Cannot open LOG File.]  "));
+            return std::string();
+        }
+        return path;
+    }
+    }
+    return std::string();
+}
+
+void LogLoader::ReadLog(LoadMode mode) {
+    const std::string path = findFile(mode);
+    if (path.empty()) {
+        parts_.setStatus0(QStringLiteral("待機中"));
+        return;
+    }
+
+    ReadResult result;
+    if (mode != LoadMode::DailyLog) parts_.setStatus0(QStringLiteral("読込中"));
+    try {
+        result = reader_->readFile(path, mode, parts_.state.saveToFile);
+    } catch (const FileError& error) {
+        const bool captureItself = error.path() == resolveNoCase(path);
+        if (!(mode == LoadMode::DailyLog && captureItself)) {
+            // The reading ends here; what was filed until now stays filed.
+            if (!captureItself && mode != LoadMode::DailyLog && parts_.sheet) parts_.sheet->collapseAll();
+            reportFileError(error);
+            parts_.setStatus0(QStringLiteral("待機中"));
+            return;
+        }
+        // Today's log is there but another program holds it: nothing is read, the reading
+        // still ends as usual.
+    }
+    if (mode != LoadMode::DailyLog && parts_.sheet) parts_.sheet->collapseAll();
+
+    if (result.newMailSeen) parts_.prompter.tell(parts_.window, kAppTitle, QStringLiteral("You have a New Mail!!"));
+    if (result.tableFull) {
+        parts_.prompter.tell(parts_.window, kAppTitle,
+                             QStringLiteral("記事の一覧が一杯です（%1 件）。これ以上の記事は読み込みませんでした。\n"
+                                            "「リストの初期化」で一覧を空にしてから読み込んでください。")
+                                 .arg(kArticleSlots - 1));
+    }
+    try {
+        reader_->writeMembers();
+    } catch (const FileError& error) {
+        reportFileError(error);
+    }
+    parts_.setStatus0(QStringLiteral("待機中"));
+}
+
+void LogLoader::reportFileError(const std::exception& error) {
+    parts_.prompter.reportError(parts_.window, QString::fromUtf8(error.what()));
+}
 
 }  // namespace mirview

@@ -2,9 +2,14 @@
 // The capture reader in the window: one object for the whole run, reading one source at a time
 // into the shared state and the tree, with the status texts and messages of a reading.
 
+#include <memory>
+#include <string>
+
 #include "library/MainParts.h"
 
 namespace mirview {
+
+class ThFileRead;
 
 class LogLoader {
 public:
@@ -13,8 +18,15 @@ public:
     // Reads one source; returns when the reading is over.
     void ReadLog(LoadMode mode);
 
+    ThFileRead& reader() { return *reader_; }
+
 private:
+    // The file a source reads, or empty when the reading stops before opening anything.
+    std::string findFile(LoadMode mode);
+    void reportFileError(const std::exception& error);
+
     MainParts& parts_;
+    std::unique_ptr<ThFileRead> reader_;
 };
 
 }  // namespace mirview
