@@ -19,6 +19,7 @@
 #include "app/QtText.h"
 #include "app/TAboutBox.h"
 #include "library/ArticleBrowser.h"
+#include "library/ListHousekeeping.h"
 #include "library/LogLoader.h"
 #include "library/OutlineModel.h"
 #include "resources/Pictures.h"
@@ -261,6 +262,13 @@ void TForm1::FormCreate() {
     }
     logLoader_ = std::make_unique<LogLoader>(parts_);
     browser_ = new ArticleBrowser(parts_, Panel1_, Panel4_, this);
+    connect(action(QStringLiteral("CopyC1")), &QAction::triggered, browser_, &ArticleBrowser::CopyC1Click);
+    connect(action(QStringLiteral("SelectAllA1")), &QAction::triggered, browser_, &ArticleBrowser::SelectAllA1Click);
+    connect(action(QStringLiteral("KF1")), &QAction::triggered, browser_, &ArticleBrowser::KF1Click);
+    connect(action(QStringLiteral("toolb")), &QAction::triggered, browser_, &ArticleBrowser::toolbClick);
+    housekeeping_ = new ListHousekeeping(parts_, this);
+    connect(action(QStringLiteral("K4")), &QAction::triggered, housekeeping_, &ListHousekeeping::K4Click);
+    connect(action(QStringLiteral("KE1")), &QAction::triggered, housekeeping_, &ListHousekeeping::KE1Click);
 
     const ProfileFile settings(state_.settingsPath());
     state_.userCall = settings.readString("Data", "CallSign", "JA1+++");
@@ -272,8 +280,8 @@ void TForm1::FormCreate() {
 
     Bytes name = settings.readString("Font", "Name", "SYSTEM");
     if (name.size() > kMaxFontName) name.resize(kMaxFontName);
-    fontName_ = toQt(name);
-    fontSize_ = settings.readInteger("Font", "Size", 10);
+    parts_.fontName = toQt(name);
+    parts_.fontSize = settings.readInteger("Font", "Size", 10);
     state_.saveToFile = settings.readBool("Data", "SaveToFile", false);
     state_.loadPastLog = settings.readBool("Data", "LoadPastLog", false);
     parts_.showToolbar(settings.readBool("Data", "ToolBar", false));
@@ -285,9 +293,7 @@ void TForm1::FormCreate() {
 void TForm1::BuildTopLevel() { buildTopLevel(state_); }
 
 void TForm1::ApplyFont() {
-    const QFont font = programFont(fontName_, fontSize_);
-    parts_.sheet->setFont(font);
-    parts_.view->setFont(font);
+    parts_.applyFont();
 }
 
 void TForm1::K1Click() { close(); }

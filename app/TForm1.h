@@ -20,6 +20,7 @@ class QTreeView;
 namespace mirview {
 
 class ArticleBrowser;
+class ListHousekeeping;
 class LogLoader;
 class OutlineModel;
 class Prompter;
@@ -41,12 +42,13 @@ public:
     ProgramState& state() { return state_; }
     LogLoader& logLoader() { return *logLoader_; }
     ArticleBrowser& browser() { return *browser_; }
+    ListHousekeeping& housekeeping() { return *housekeeping_; }
     // A menu item or toolbar button by its object name (K3, KUpLoad1, ExplorerButton1 ...).
     QAction* action(const QString& name) const;
     QToolButton* toolButton(const QString& name) const;
     QMenu* treeMenu() const { return Menu1_; }
-    QString fontName() const { return fontName_; }
-    int fontSize() const { return fontSize_; }
+    QString fontName() const { return parts_.fontName; }
+    int fontSize() const { return parts_.fontSize; }
 
     void K1Click();
     void KUpLoad1Click();
@@ -69,6 +71,7 @@ private:
     OutlineModel* model_ = nullptr;
     std::unique_ptr<LogLoader> logLoader_;
     ArticleBrowser* browser_ = nullptr;
+    ListHousekeeping* housekeeping_ = nullptr;
     QMap<QString, QAction*> actions_;
     QMap<QString, QToolButton*> toolButtons_;
     QMenu* Menu1_ = nullptr;
@@ -76,8 +79,6 @@ private:
     QWidget* Panel4_ = nullptr;
     TAboutBox* aboutBox_ = nullptr;
     HelpWindow* helpWindow_ = nullptr;
-    QString fontName_;
-    int fontSize_ = 10;
 };
 
 }  // namespace mirview

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTreeView>
 
+#include "app/ProgramFont.h"
 #include "library/OutlineModel.h"
 
 namespace mirview {
@@ -26,6 +28,15 @@ void MainParts::showToolbar(bool shown) const {
     if (toolb) toolb->setChecked(shown);
 }
 
-bool MainParts::toolbarShown() const { return toolb && toolb->isChecked(); }
+bool MainParts::toolbarShown() const {
+    if (toolbar) return !toolbar->isHidden();
+    return toolb && toolb->isChecked();
+}
+
+void MainParts::applyFont() const {
+    const QFont font = programFont(fontName, fontSize);
+    if (sheet) sheet->setFont(font);
+    if (view) view->setFont(font);
+}
 
 }  // namespace mirview

@@ -33,14 +33,20 @@ struct MainParts {
     QAction* CopyC1 = nullptr;
     QAction* SelectAllA1 = nullptr;
     QAction* toolb = nullptr;        // toolbar tick
+    QString fontName{};              // font of the tree and the viewer, at most 31 characters
+    int fontSize = 10;               // points
 
     void setStatus0(const QString& text) const;
     void setStatus1(const QString& text) const;
     // The node selected in the tree, or kNoNode.
     NodeId selectedNode() const;
-    // Shows or hides the toolbar with its menu tick; the shown flag is the tick.
+    // Shows or hides the toolbar with its menu tick.
     void showToolbar(bool shown) const;
+    // Whether the toolbar panel is shown (the tick of a checkable item has already changed by
+    // the time its command runs, so it is not the flag).
     bool toolbarShown() const;
+    // Sets the font of the tree and the viewer from fontName and fontSize.
+    void applyFont() const;
 };
 
 }  // namespace mirview

@@ -45,7 +45,9 @@ int OutlineModel::columnCount(const QModelIndex&) const { return 1; }
 QVariant OutlineModel::data(const QModelIndex& index, int role) const {
     const NodeId id = nodeAt(index);
     if (id == kNoNode) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) return toQt(outline_.node(id).text);
+    // No tool tip: a tool tip takes text that looks like markup as rich text, and node texts
+    // come from the board.
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return toQt(outline_.node(id).text);
     return {};
 }
 
