@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <iterator>
 #include <unistd.h>
 #include <unordered_set>
@@ -113,7 +115,11 @@ public:
         errno = 0;
         fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) throw FileError(path_, "ファイルを開けません");
-        buffer_.resize(kPiece);
+        // A small file gets a small buffer: most captures are a day's log.
+        struct stat st {};
+        std::size_t size = kPiece;
+        if (::fstat(fd_, &st) == 0 && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) < kPiece) size = static_cast<std::size_t>(st.st_size) + 1;
+        buffer_.resize(std::max<std::size_t>(size, 4096));
     }
     ~FileLines() override {
         if (fd_ >= 0) ::close(fd_);
@@ -157,7 +163,7 @@ private:
             scanned_ -= begin_;
             begin_ = 0;
         }
-        if (buffer_.size() - end_ < kPiece) buffer_.resize(std::max(buffer_.size() * 2, end_ + kPiece));
+        if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
         for (;;) {
             errno = 0;
             ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);

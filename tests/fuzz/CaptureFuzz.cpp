@@ -21,15 +21,27 @@ const mirview::Lines kRooms = {"  1. SALON    : \xd5\xb0\xbb\xde\xb0", "  8. QA 
 
 // The data directory of every run: in memory where the system has it, since Member.txt is
 // flushed to disk at every new author. Removed at exit.
-const std::string& dataDir() {
-    static const std::string dir = [] {
+class DataDir {
+public:
+    DataDir() {
         const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string pattern = std::string(base) + "/mirview-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        std::atexit([] { std::filesystem::remove_all(dataDir()); });
-        return pattern + "/";
-    }();
-    return dir;
+        path_ = std::string(base) + "/mirview-fuzz-XXXXXX";
+        if (!::mkdtemp(path_.data())) std::abort();
+        path_ += "/";
+    }
+    ~DataDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& dataDir() {
+    static const DataDir dir;
+    return dir.path();
 }
 
 struct Reading {
