@@ -1,0 +1,53 @@
+// The editor setting split into a program and its arguments, without a shell.
+
+#include <gtest/gtest.h>
+
+#include "compose/EditorCommand.h"
+
+namespace mirview {
+namespace {
+
+using Words = std::vector<std::string>;
+
+Words words(const EditorCommand& command) {
+    Words all{command.program};
+    all.insert(all.end(), command.arguments.begin(), command.arguments.end());
+    return all;
+}
+
+TEST(EditorCommand, SplitsOnBlanksWithQuotesHonoured) {
+    const struct {
+        Bytes setting;
+        Words expected;
+    } cases[] = {
+        {"/usr/bin/mousepad", {"/usr/bin/mousepad"}},
+        {"  gvim \t -f  ", {"gvim", "-f"}},
+        {"\"/opt/My Editor/edit\" --wait", {"/opt/My Editor/edit", "--wait"}},
+        {"'/opt/My Editor/edit' \"it's\"", {"/opt/My Editor/edit", "it's"}},
+        {"ed 'a b'c\"d e\"", {"ed", "a bcd e"}},
+        {"ed \"\" ''", {"ed", "", ""}},
+        // Nothing is expanded or escaped.
+        {"$EDITOR ~/x *.txt $(rm) a;b |c", {"$EDITOR", "~/x", "*.txt", "$(rm)", "a;b", "|c"}},
+        {"C:\\Windows\\NotePad.exe a\\ b", {"C:\\Windows\\NotePad.exe", "a\\", "b"}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<EditorCommand> command = SplitEditorCommand(c.setting);
+        ASSERT_TRUE(command) << c.setting;
+        EXPECT_EQ(words(*command), c.expected) << c.setting;
+    }
+}
+
+TEST(EditorCommand, NoProgramOrAnUnclosedQuoteIsNoCommand) {
+    for (const Bytes setting : {"", "   ", "\"\" -f", "\"/opt/My Editor/edit", "ed 'x"}) {
+        EXPECT_FALSE(SplitEditorCommand(setting)) << setting;
+    }
+}
+
+TEST(EditorCommand, TheFileIsOneMoreArgumentAsItStands) {
+    const std::string file = "/tmp/a b/'q\" $HOME;`x`/tmp.$$$";
+    const EditorCommand full = EditorCommandFor(*SplitEditorCommand("ed -f"), file);
+    EXPECT_EQ(words(full), (Words{"ed", "-f", file}));
+}
+
+}  // namespace
+}  // namespace mirview
