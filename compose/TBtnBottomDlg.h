@@ -1,0 +1,48 @@
+#pragma once
+// The mail addressee dialog: recipients picked from the member list or typed by hand; its
+// "編集開始" opens the mail form and, when that is confirmed, writes one block per recipient.
+
+#include <QDialog>
+
+#include "settings/TextFile.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace mirview {
+
+class LiveSettings;
+class TForm6;
+struct MainParts;
+
+class TBtnBottomDlg : public QDialog {
+    Q_OBJECT
+public:
+    TBtnBottomDlg(MainParts& parts, LiveSettings& live, TForm6& form6, QWidget* parent = nullptr);
+
+    // Shows the user's callsign, refills the member list, empties the recipients and disables
+    // "編集開始". The candidate edit keeps its text.
+    void prepare(const Bytes& userCall, const Lines& members);
+
+    void ListBox2Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void OKBtnClick();
+
+private:
+    MainParts& parts_;
+    LiveSettings& live_;
+    TForm6& form6_;
+    QLabel* Calls_;
+    QListWidget* ListBox2_;
+    QLineEdit* Edit1_;
+    QPushButton* BitBtn1_;
+    QPushButton* BitBtn2_;
+    QListWidget* ListBox1_;
+    QPushButton* OKBtn_;
+    QPushButton* CancelBtn_;
+};
+
+}  // namespace mirview
