@@ -132,19 +132,21 @@ TEST_F(MirviewRead, AFileThatCannotBeOpenedStopsWithStatusOneAndKeepsWhatCameBef
 }
 
 TEST_F(MirviewRead, DailyLogFromTheSettingsAndTheDataDirectoryFromTheEnvironment) {
-    writeLinesAtomic(dir.file("MIRVIEW.INI"), {"[Data]", "CallSign=JA1ZZZ", "[Dir]", "LogPath=" + dir.path() + "logs/", "LogName=rbbs"});
+    // LogName "ログ" is Shift-JIS in the settings file and UTF-8 on the file system.
+    writeLinesAtomic(dir.file("MIRVIEW.INI"), {"[Data]", "CallSign=JA1ZZZ", "[Dir]", "LogPath=" + dir.path() + "logs/", "LogName=\x83\x8d\x83\x4f"});
     std::filesystem::create_directory(dir.file("logs"));
-    writeLinesAtomic(dir.file("logs/rbbs" + todayStamp() + ".log"), {header("JA1ZZZ", "0001", "QQ1ABC", "   2", "a"), "ok", "-----"});
+    const std::string daily = dir.file("logs/\xe3\x83\xad\xe3\x82\xb0" + todayStamp() + ".log");
+    writeLinesAtomic(daily, {header("JA1ZZZ", "0001", "QQ1ABC", "   2", "a"), "ok", "-----"});
     const ToolRun r = run({"--daily", "--summary"}, {"MIRVIEW_HOME=" + dir.path()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "{\"filed\":1,\"mail\":1,\"members\":1}\n");
     EXPECT_EQ(r.err, kMailMessage);
     EXPECT_FALSE(file("Past$$$.Log"));
 
-    std::filesystem::remove(dir.file("logs/rbbs" + todayStamp() + ".log"));
+    std::filesystem::remove(daily);
     const ToolRun missing = run({"--daily"}, {"MIRVIEW_HOME=" + dir.path()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("rbbs" + todayStamp() + ".log"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find(daily), std::string::npos) << missing.err;
 }
 
 TEST_F(MirviewRead, AWrongCommandLineIsRefused) {
