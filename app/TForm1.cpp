@@ -23,6 +23,7 @@
 #include "library/LogLoader.h"
 #include "library/OutlineModel.h"
 #include "resources/Pictures.h"
+#include "settings/Cp932.h"
 #include "settings/ProfileFile.h"
 #include "settings/SideFiles.h"
 
@@ -279,7 +280,7 @@ void TForm1::FormCreate() {
     if (state_.loadLog) logLoader_->ReadLog(LoadMode::DailyLog);
 
     Bytes name = settings.readString("Font", "Name", "SYSTEM");
-    if (name.size() > kMaxFontName) name.resize(kMaxFontName);
+    name = cutSjis(name, kMaxFontName);
     parts_.fontName = toQt(name);
     parts_.fontSize = settings.readInteger("Font", "Size", 10);
     state_.saveToFile = settings.readBool("Data", "SaveToFile", false);

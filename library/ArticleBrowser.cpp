@@ -15,6 +15,7 @@
 #include "app/Prompter.h"
 #include "app/QtText.h"
 #include "library/OutlineModel.h"
+#include "settings/Cp932.h"
 #include "settings/ProfileFile.h"
 
 namespace mirview {
@@ -23,18 +24,8 @@ namespace {
 
 constexpr std::size_t kMaxFontNameBytes = 31;
 
-bool isDoubleByteLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
-
 // The stored font name holds at most 31 bytes; a double-byte character is never split.
-Bytes cutFontName(const Bytes& name) {
-    std::size_t end = 0;
-    while (end < name.size()) {
-        const std::size_t next = end + (isDoubleByteLead(static_cast<unsigned char>(name[end])) ? 2 : 1);
-        if (next > kMaxFontNameBytes || next > name.size()) break;
-        end = next;
-    }
-    return name.substr(0, end);
-}
+Bytes cutFontName(const Bytes& name) { return cutSjis(name, kMaxFontNameBytes); }
 
 }  // namespace
 

@@ -15,4 +15,10 @@ std::string cp932ToUtf8(const std::string& bytes);
 // `firstBad`, when given, receives that character in UTF-8.
 std::optional<std::string> utf8ToCp932(const std::string& utf8, std::string* firstBad = nullptr);
 
+// Whether a byte opens a double-byte Shift-JIS character.
+bool isSjisLeadByte(unsigned char c);
+
+// The longest start of `bytes` of at most `maxBytes` bytes that splits no double-byte character.
+std::string cutSjis(const std::string& bytes, std::size_t maxBytes);
+
 }  // namespace mirview

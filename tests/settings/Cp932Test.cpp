@@ -24,3 +24,12 @@ TEST(Cp932, RefusesWhatItCannotHold) {
     EXPECT_EQ(bad, "\xF0\x9F\x98\x80");
     EXPECT_FALSE(utf8ToCp932("\xED\x95\x9C").has_value());  // a Hangul syllable
 }
+
+TEST(Cp932, CutsNeverSplitADoubleByteCharacter) {
+    const std::string name = "ab\x82\xa0\x82\xa2";  // ab, two hiragana
+    EXPECT_EQ(cutSjis(name, 3), "ab");
+    EXPECT_EQ(cutSjis(name, 4), "ab\x82\xa0");
+    EXPECT_EQ(cutSjis(name, 31), name);
+    EXPECT_EQ(cutSjis("\xb1\xb2\xb3", 2), "\xb1\xb2");  // half-width katakana are one byte each
+    EXPECT_EQ(cutSjis("a\x82", 5), "a");               // a lead byte with nothing after it
+}
