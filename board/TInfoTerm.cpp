@@ -1,0 +1,77 @@
+#include "board/TInfoTerm.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "library/MainParts.h"
+
+namespace mirview {
+
+TInfoTerm::TInfoTerm(const MainParts& parts, QWidget* parent) : QDialog(parent), parts_(parts) {
+    setObjectName(QStringLiteral("InfoTerm"));
+    setWindowTitle(QStringLiteral("InfoTerm"));
+    // No system menu, so no close box: the call ends by Button1 or by itself.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setModal(true);
+    resize(260, 110);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    o = new QLabel(Panel1);
+    o->setObjectName(QStringLiteral("o"));
+    o->setTextFormat(Qt::PlainText);
+    o->setAlignment(Qt::AlignCenter);
+    o->setWordWrap(true);
+    o->setAccessibleName(QStringLiteral("コネクトの状況"));
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->addWidget(o);
+
+    Button1 = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &TInfoTerm::Button1Click);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Panel1, 1);
+    layout->addWidget(Button1, 0, Qt::AlignHCenter);
+    Button1->setFocus();
+}
+
+int TInfoTerm::beginCall() {
+    ended_ = false;
+    return ++callId_;
+}
+
+void TInfoTerm::showProgress(int callId, const QString& text) {
+    if (callId != callId_) return;
+    o->setText(text);
+    emit progressShown(text);
+}
+
+void TInfoTerm::callEnded(int callId) {
+    if (callId != callId_) return;
+    ended_ = true;
+    if (isVisible()) done(Accepted);
+}
+
+void TInfoTerm::Button1Click() {
+    parts_.setStatus0(QStringLiteral("待機中"));
+    done(Rejected);
+}
+
+void TInfoTerm::reject() { Button1Click(); }
+
+void TInfoTerm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Button1->setFocus();
+    // A call that ended before the window came up closes it as soon as its loop runs.
+    if (ended_) QTimer::singleShot(0, this, [this] {
+            if (isVisible()) done(Accepted);
+        });
+}
+
+}  // namespace mirview
