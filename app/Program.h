@@ -6,20 +6,41 @@
 
 namespace mirview {
 
+class Composer;
+class LiveSettings;
 class Prompter;
+class TDirSelDig;
 class TForm1;
+class TForm9;
+class TBtnBottomDlg;
+class TBtnBottomDlg1;
+class TForm6;
+class TForm7;
+class TSetUp;
 
 class Program {
 public:
     explicit Program(Prompter& prompter);
     ~Program();
     TForm1& mainWindow() { return *form1_; }
+    // The settings dialog's live fields, read by the composing commands and the board call.
+    LiveSettings& liveSettings();
+    TSetUp& setUp() { return *setUp_; }
 
 private:
     void connectCommands();
 
     Prompter& prompter_;
     std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<TDirSelDig> dirSelDig_;
+    std::unique_ptr<TForm9> form9_;
+    std::unique_ptr<TSetUp> setUp_;
+    // The composing dialogs and their commands.
+    std::unique_ptr<TBtnBottomDlg> btnBottomDlg_;
+    std::unique_ptr<TForm6> form6_;
+    std::unique_ptr<TForm7> form7_;
+    std::unique_ptr<TBtnBottomDlg1> btnBottomDlg1_;
+    std::unique_ptr<Composer> composer_;
 };
 
 }  // namespace mirview
