@@ -30,8 +30,8 @@ constexpr int kCallRole = Qt::UserRole;  // the recipient's callsign in Shift-JI
 
 }  // namespace
 
-TBtnBottomDlg::TBtnBottomDlg(MainParts& parts, LiveSettings& live, TForm6& form6, QWidget* parent)
-    : QDialog(parent), parts_(parts), live_(live), form6_(form6) {
+TBtnBottomDlg::TBtnBottomDlg(MainParts& parts, LiveSettings& live, QWidget* parent)
+    : QDialog(parent), parts_(parts), live_(live) {
     setObjectName(QStringLiteral("BtnBottomDlg"));
     setWindowTitle(QStringLiteral("メール書き込み"));
     setModal(true);
@@ -152,7 +152,7 @@ void TBtnBottomDlg::BitBtn2Click() {
 }
 
 void TBtnBottomDlg::OKBtnClick() {
-    if (ListBox1_->count() == 0) {
+    if (ListBox1_->count() == 0 || !form6_) {
         accept();
         return;
     }
@@ -170,21 +170,21 @@ void TBtnBottomDlg::OKBtnClick() {
     Bytes fontName = settings.readString("Font", "Name", "SYSTEM");
     if (fontName.size() > kMaxFontName) fontName.resize(kMaxFontName);
     const int fontSize = settings.readInteger("Font", "Size", 10);
-    form6_.prepare(to, programFont(toQt(fontName), fontSize));
+    form6_->prepare(to, programFont(toQt(fontName), fontSize));
 
     // The write happens while the form is still open, so that a mail the upload file could not
     // take stays in the form.
-    form6_.setWriter([&](const Bytes& title, const Lines& text) {
+    form6_->setWriter([&](const Bytes& title, const Lines& text) {
         try {
             PrependToUploadFile(parts_.state.settingsPath(), BuildMailBlocks(recipients, title, text, live_.sign()));
             return true;
         } catch (const FileError& error) {
-            parts_.prompter.reportError(&form6_, QString::fromUtf8(error.what()));
+            parts_.prompter.reportError(form6_, QString::fromUtf8(error.what()));
             return false;
         }
     });
-    parts_.prompter.runDialog(form6_);
-    form6_.setWriter(nullptr);
+    parts_.prompter.runDialog(*form6_);
+    form6_->setWriter(nullptr);
     accept();
 }
 

@@ -20,7 +20,9 @@ struct MainParts;
 class TBtnBottomDlg : public QDialog {
     Q_OBJECT
 public:
-    TBtnBottomDlg(MainParts& parts, LiveSettings& live, TForm6& form6, QWidget* parent = nullptr);
+    TBtnBottomDlg(MainParts& parts, LiveSettings& live, QWidget* parent = nullptr);
+    // The mail form, created after this dialog at program start.
+    void setMailForm(TForm6& form6) { form6_ = &form6; }
 
     // Shows the user's callsign, refills the member list, empties the recipients and disables
     // "編集開始". The candidate edit keeps its text.
@@ -34,7 +36,7 @@ public:
 private:
     MainParts& parts_;
     LiveSettings& live_;
-    TForm6& form6_;
+    TForm6* form6_ = nullptr;
     QLabel* Calls_;
     QListWidget* ListBox2_;
     QLineEdit* Edit1_;

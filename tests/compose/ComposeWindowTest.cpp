@@ -160,7 +160,8 @@ private slots:
         live = new FakeLive;
         live->work = work;
         form6 = new TForm6(*prompter, window);
-        addressees = new TBtnBottomDlg(*parts, *live, *form6, window);
+        addressees = new TBtnBottomDlg(*parts, *live, window);
+        addressees->setMailForm(*form6);
         members = new TForm7(window);
         roomMessage = new TBtnBottomDlg1(*prompter, window);
         composer = new Composer(*parts, *live, *addressees, *members, *roomMessage);
