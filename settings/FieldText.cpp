@@ -31,7 +31,7 @@ void remember(QObject* field, const Bytes& bytes, const QString& shown) {
 
 void setFieldBytes(QLineEdit* field, const Bytes& value) {
     field->setText(toQt(value));
-    // A length limit may have cut the text; then the cut text is what the user has.
+    // A length limit may cut what is shown; the stored value stays whole until the user edits it.
     remember(field, value, field->text());
 }
 
