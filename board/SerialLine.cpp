@@ -20,17 +20,16 @@ StopSignal::StopSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
 StopSignal::~StopSignal() { ::close(fd_); }
 
 void StopSignal::request() {
+    requested_ = true;
     std::uint64_t one = 1;
     // A full counter is still readable, so a failed write loses nothing.
     [[maybe_unused]] ssize_t n = ::write(fd_, &one, sizeof one);
 }
 
-bool StopSignal::requested() const {
-    pollfd p {fd_, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
-}
+bool StopSignal::requested() const { return requested_; }
 
 void StopSignal::reset() {
+    requested_ = false;
     std::uint64_t count;
     [[maybe_unused]] ssize_t n = ::read(fd_, &count, sizeof count);
 }

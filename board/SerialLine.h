@@ -6,6 +6,7 @@
 // Every blocking operation also watches the line's stop signal, so another thread can end a
 // call at once; a port that goes away ends the operation with PortError instead of a hang.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::atomic<bool> requested_ {false};  // the cheap look for every character
 };
 
 // The five time-outs of a port in milliseconds, in the order the settings give them.

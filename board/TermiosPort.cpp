@@ -80,6 +80,12 @@ public:
 
     PortStatus clearCommError() override {
         PortStatus status;
+        // Bytes already taken from the driver need no look at it; errors since the last look
+        // are still counted at the next one.
+        if (begin_ != end_) {
+            status.inQueue = end_ - begin_;
+            return status;
+        }
         int waiting = 0;
         if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) status.inQueue = static_cast<std::size_t>(waiting);
         status.inQueue += end_ - begin_;
