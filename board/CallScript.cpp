@@ -1,12 +1,14 @@
 #include "board/CallScript.h"
 
+#include "settings/Cp932.h"
 #include "settings/SideFiles.h"
 
 namespace mirview {
 
-std::string CallConfig::capturePath() const { return tmpDir + kCaptureFileName; }
+// Directory settings are Shift-JIS text; the file system takes UTF-8 names.
+std::string CallConfig::capturePath() const { return cp932ToUtf8(tmpDir) + kCaptureFileName; }
 
-std::string CallConfig::uploadFilePath() const { return resolveNoCase(upDir + "UpFile.TXT"); }
+std::string CallConfig::uploadFilePath() const { return resolveNoCase(cp932ToUtf8(upDir) + "UpFile.TXT"); }
 
 CallSettings CallConfig::callSettings(bool upload) const {
     CallSettings s;

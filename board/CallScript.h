@@ -46,9 +46,9 @@ struct CallConfig {
     Bytes tmpDir;              // [Dir] TmpDir, default defaultWorkDir()
     Bytes upDir;               // [Dir] UpFile, default empty
 
-    // tmpDir + "log.$$$"
+    // tmpDir + "log.$$$", as a file system path.
     std::string capturePath() const;
-    // upDir + "UpFile.TXT", matched without regard to case.
+    // upDir + "UpFile.TXT", matched without regard to case, as a file system path.
     std::string uploadFilePath() const;
     // The settings for a call; `upload` asks for the upload file to go out.
     CallSettings callSettings(bool upload) const;

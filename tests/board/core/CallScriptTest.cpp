@@ -364,6 +364,10 @@ TEST(CallConfig, ReadsTheCallsSettingsWithTheirDefaults) {
     EXPECT_EQ(s.capturePath, dir.file("log.$$$"));
     EXPECT_EQ(s.uploadFile, dir.file("UPFILE.TXT"));
     EXPECT_EQ(c.callSettings(false).uploadFile, "");
+
+    // Directory settings are Shift-JIS; the file system names are UTF-8.
+    c.tmpDir = "/work/\x83\x65/";
+    EXPECT_EQ(c.capturePath(), "/work/\xe3\x83\x86/log.$$$");
 }
 
 }  // namespace
