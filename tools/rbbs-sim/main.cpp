@@ -12,6 +12,8 @@
 #include <iostream>
 #include <optional>
 #include <poll.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -110,6 +112,13 @@ int main(int argc, char** argv) {
     int keep = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (keep < 0) fail("cannot open " + slavePath);
     makeRaw(keep);
+    // A caller that ends without giving the terminal back (killed while it held it for itself)
+    // would leave it exclusive while this program keeps it open: every close clears that.
+    int closes = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (closes >= 0 && ::inotify_add_watch(closes, slavePath.c_str(), IN_CLOSE_WRITE) < 0) {
+        ::close(closes);
+        closes = -1;
+    }
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
 
     if (!link.empty()) {
@@ -139,19 +148,25 @@ int main(int argc, char** argv) {
         pending += board.takeOutput();
         if (board.connectPending() && !connectAt) connectAt = Clock::now() + std::chrono::milliseconds(connectDelayMs);
         if (!board.connectPending()) connectAt.reset();
-        pollfd fds[2] = {{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0}, {sigfd, POLLIN, 0}};
+        pollfd fds[3] = {{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0}, {sigfd, POLLIN, 0}, {closes, POLLIN, 0}};
         int timeout = -1;
         if (connectAt) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*connectAt - Clock::now()).count();
             timeout = left > 0 ? static_cast<int>(left) : 0;
         }
-        int n = ::poll(fds, 2, timeout);
+        int n = ::poll(fds, 3, timeout);
         if (n < 0) {
             if (errno == EINTR) continue;
             status = 1;
             break;
         }
         if (fds[1].revents) break;
+        if (fds[2].revents & POLLIN) {
+            char events[4096];
+            while (::read(closes, events, sizeof events) > 0) {
+            }
+            ::ioctl(keep, TIOCNXCL);
+        }
         if (connectAt && Clock::now() >= *connectAt) {
             board.completeConnect();
             continue;
@@ -176,6 +191,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!link.empty()) ::unlink(link.c_str());
+    if (closes >= 0) ::close(closes);
     ::close(keep);
     ::close(master);
     return status;
