@@ -36,10 +36,4 @@ std::optional<EditorCommand> SplitEditorCommand(const Bytes& setting) {
     return command;
 }
 
-EditorCommand EditorCommandFor(const EditorCommand& command, const std::string& file) {
-    EditorCommand full = command;
-    full.arguments.push_back(file);
-    return full;
-}
-
 }  // namespace mirview

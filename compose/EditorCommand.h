@@ -22,7 +22,4 @@ struct EditorCommand {
 // are taken as they stand. Nothing for a setting without a program or with an unclosed quote.
 std::optional<EditorCommand> SplitEditorCommand(const Bytes& setting);
 
-// The command with `file` appended as its last argument.
-EditorCommand EditorCommandFor(const EditorCommand& command, const std::string& file);
-
 }  // namespace mirview

@@ -18,10 +18,13 @@ namespace mirview {
 
 namespace {
 
-QStringList toArguments(const std::vector<std::string>& words) {
-    QStringList list;
-    for (const std::string& word : words) list << fromPath(word);
-    return list;
+// The words of the setting are Shift-JIS text; the file to edit is already a file system path.
+void setCommand(QProcess& process, const EditorCommand& command, const std::string& file) {
+    process.setProgram(toQt(command.program));
+    QStringList arguments;
+    for (const std::string& word : command.arguments) arguments << toQt(word);
+    arguments << fromPath(file);
+    process.setArguments(arguments);
 }
 
 // While the editor runs: every window of the program is disabled (it still paints), close
@@ -60,7 +63,7 @@ private:
 }  // namespace
 
 QString editorNotStartedMessage(const Bytes& editorPath) {
-    return QStringLiteral("エディタを起動できません。\n%1").arg(fromPath(editorPath));
+    return QStringLiteral("エディタを起動できません。\n%1").arg(toQt(editorPath));
 }
 
 bool RunEditorAndWait(Prompter& prompter, QWidget* parent, const Bytes& editorPath, const std::string& file) {
@@ -69,11 +72,8 @@ bool RunEditorAndWait(Prompter& prompter, QWidget* parent, const Bytes& editorPa
         prompter.reportError(parent, editorNotStartedMessage(editorPath));
         return false;
     }
-    const EditorCommand full = EditorCommandFor(*command, file);
-
     QProcess editor;
-    editor.setProgram(fromPath(full.program));
-    editor.setArguments(toArguments(full.arguments));
+    setCommand(editor, *command, file);
     // The editor's output goes where ours goes, so that an editor that writes much never
     // stalls on a pipe nobody reads.
     editor.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -96,10 +96,8 @@ bool RunEditorAndWait(Prompter& prompter, QWidget* parent, const Bytes& editorPa
 bool StartEditorDetached(const Bytes& editorPath, const std::string& file) {
     const std::optional<EditorCommand> command = SplitEditorCommand(editorPath);
     if (!command) return false;
-    const EditorCommand full = EditorCommandFor(*command, file);
     QProcess editor;
-    editor.setProgram(fromPath(full.program));
-    editor.setArguments(toArguments(full.arguments));
+    setCommand(editor, *command, file);
     editor.setStandardInputFile(QProcess::nullDevice());
     return editor.startDetached();
 }

@@ -1,14 +1,17 @@
 #include "compose/UploadFile.h"
 
+#include "settings/Cp932.h"
 #include "settings/ProfileFile.h"
 
 namespace mirview {
 
-std::string WorkFilePath(const Bytes& tmpDir) { return resolveNoCase(tmpDir + kWorkFileName); }
+std::string pathFromSetting(const Bytes& sjis) { return cp932ToUtf8(sjis); }
+
+std::string WorkFilePath(const Bytes& tmpDir) { return resolveNoCase(pathFromSetting(tmpDir) + kWorkFileName); }
 
 std::string UploadFilePath(const std::string& settingsPath) {
     const Bytes dir = ProfileFile(settingsPath).readString("Dir", "UpFile", "");
-    return resolveNoCase(dir + kUploadFileName);
+    return resolveNoCase(pathFromSetting(dir) + kUploadFileName);
 }
 
 void PrependToUploadFile(const std::string& settingsPath, const Lines& lines) {

@@ -43,11 +43,5 @@ TEST(EditorCommand, NoProgramOrAnUnclosedQuoteIsNoCommand) {
     }
 }
 
-TEST(EditorCommand, TheFileIsOneMoreArgumentAsItStands) {
-    const std::string file = "/tmp/a b/'q\" $HOME;`x`/tmp.$$$";
-    const EditorCommand full = EditorCommandFor(*SplitEditorCommand("ed -f"), file);
-    EXPECT_EQ(words(full), (Words{"ed", "-f", file}));
-}
-
 }  // namespace
 }  // namespace mirview

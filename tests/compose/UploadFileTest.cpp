@@ -67,6 +67,15 @@ TEST_F(UploadFileTest, AnEmptyDirectorySettingMeansTheCurrentDirectory) {
     EXPECT_EQ(fileBytes(dir.file("UpFile.TXT")), "W SALON\r\n");
 }
 
+TEST_F(UploadFileTest, ADirectorySettingIsShiftJisText) {
+    // "送信" in the settings file names the directory the file system spells in UTF-8.
+    std::filesystem::create_directory(dir.file("\xe9\x80\x81\xe4\xbf\xa1"));
+    ProfileFile(settings()).writeString("Dir", "UpFile", dir.file("\x91\x97\x90\x4d/"));
+    PrependToUploadFile(settings(), {"W SALON"});
+    EXPECT_EQ(fileBytes(dir.file("\xe9\x80\x81\xe4\xbf\xa1/UpFile.TXT")), "W SALON\r\n");
+    EXPECT_EQ(WorkFilePath(dir.file("\x91\x97\x90\x4d/")), dir.file("\xe9\x80\x81\xe4\xbf\xa1/tmp.$$$"));
+}
+
 TEST_F(UploadFileTest, AMissingDirectoryIsAnErrorNamingThePath) {
     ProfileFile(settings()).writeString("Dir", "UpFile", dir.file("gone/"));
     try {
