@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings/Cp932.h"
+
 namespace mirview {
 
 namespace {
@@ -37,10 +39,18 @@ ReplyHeading ReplyHeadingFromLabel(const Bytes& label, const Bytes& userCall) {
     const std::size_t blank = std::min(label.find(' '), label.size());
     const Bytes token = label.substr(0, std::min(blank, kMaxToken));
 
+    // The scan goes by characters: the second byte of a double-byte character (as in "ゾ",
+    // 83 5D) is no "]", and a character that would cross byte 62 or the label's closing "]" is
+    // left out whole, so no half character reaches the board.
     Bytes title;
-    const std::size_t from = token.size() + kTitleOffset;
-    const std::size_t end = std::min(label.size(), kTitleEnd);
-    for (std::size_t i = from; i < end && label[i] != ']'; ++i) title.push_back(label[i]);
+    const std::size_t closing = !label.empty() && label.back() == ']' ? label.size() - 1 : label.size();
+    const std::size_t end = std::min(closing, kTitleEnd);
+    for (std::size_t i = token.size() + kTitleOffset; i < end && label[i] != ']';) {
+        const std::size_t width = isSjisLeadByte(static_cast<unsigned char>(label[i])) ? 2 : 1;
+        if (i + width > end) break;
+        title.append(label, i, width);
+        i += width;
+    }
 
     ReplyHeading heading;
     heading.title = startsWithRe(title) ? title : "Re: " + title;

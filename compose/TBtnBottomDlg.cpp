@@ -17,6 +17,7 @@
 #include "compose/UploadFile.h"
 #include "library/MainParts.h"
 #include "resources/Pictures.h"
+#include "settings/Cp932.h"
 #include "settings/LiveSettings.h"
 #include "settings/ProfileFile.h"
 
@@ -168,7 +169,7 @@ void TBtnBottomDlg::OKBtnClick() {
     }
     const ProfileFile settings(parts_.state.settingsPath());
     Bytes fontName = settings.readString("Font", "Name", "SYSTEM");
-    if (fontName.size() > kMaxFontName) fontName.resize(kMaxFontName);
+    fontName = cutSjis(fontName, kMaxFontName);
     const int fontSize = settings.readInteger("Font", "Size", 10);
     form6_->prepare(to, programFont(toQt(fontName), fontSize));
 

@@ -143,6 +143,8 @@ TEST(CommandBlock, MailBlocksOnePerRecipientInOrder) {
 // The reply's whole block, from the article node's label to the upload file.
 TEST_F(UploadFileTest, ReplyBlocksFromTheLabel) {
     const Bytes title40 = "0123456789012345678901234567890123456789";
+    Bytes kanji20;  // twenty times "漢", 40 bytes
+    for (int i = 0; i < 20; ++i) kanji20 += "\x8a\xbf";
     struct Case {
         Bytes label;
         Bytes userCall;
@@ -162,6 +164,12 @@ TEST_F(UploadFileTest, ReplyBlocksFromTheLabel) {
         {"QA #0007/JE1QRP  [re]", "JA1ABC", "W QA\r\nre\r\n"},
         {"QA #0007/JE1QRP  [rE x]", "JA1ABC", "W QA\r\nRe: rE x\r\n"},
         {"QA #0007/JE1QRP  [\x82\x73\x82\x6d\x82\x62 ]", "JA1ABC", "W QA\r\nRe: \x82\x73\x82\x6d\x82\x62 \r\n"},
+        // "ゾーン": the second byte of "ゾ" is 5D, the byte of "]", and ends no title.
+        {"QA #0007/JE1QRP  [\x83\x5d\x81\x5b\x83\x93]", "JA1ABC", "W QA\r\nRe: \x83\x5d\x81\x5b\x83\x93\r\n"},
+        // A double-byte character across byte 62, or a lead byte the capture's title cut left
+        // alone, is left out whole.
+        {"QA #0007/JE1QRP  [ab\x8a]", "JA1ABC", "W QA\r\nRe: ab\r\n"},
+        {"SALON12 #0001/QQ1ABC  [" + kanji20 + "]", "JA1ABC", "W SALON12\r\nRe: " + kanji20.substr(0, 38) + "\r\n"},
         // A token longer than 12 bytes is cut at 12, and the title is read from byte 29 as it stands.
         {"ABCDEFGHIJKLMN #0001/QQ1ABC  [t]", "JA1ABC", "W ABCDEFGHIJKL\r\nRe:  [t\r\n"},
     };

@@ -10,6 +10,7 @@
 #include "app/ProgramFont.h"
 #include "app/Prompter.h"
 #include "app/QtText.h"
+#include "settings/Cp932.h"
 #include "settings/ProfileFile.h"
 
 namespace mirview {
@@ -25,7 +26,7 @@ constexpr QChar kReplacement(0xFFFD);
 QFont articleViewerFont(const std::string& settingsPath) {
     const ProfileFile settings(settingsPath);
     Bytes name = settings.readString("Font", "Name", "SYSTEM");
-    if (name.size() > kMaxFontName) name.resize(kMaxFontName);
+    name = cutSjis(name, kMaxFontName);
     return programFont(toQt(name), settings.readInteger("Font", "Size", 10));
 }
 
