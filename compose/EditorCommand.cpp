@@ -1,5 +1,9 @@
 #include "compose/EditorCommand.h"
 
+#include <sys/stat.h>
+
+#include "settings/Cp932.h"
+
 namespace mirview {
 
 std::optional<EditorCommand> SplitEditorCommand(const Bytes& setting) {
@@ -34,6 +38,12 @@ std::optional<EditorCommand> SplitEditorCommand(const Bytes& setting) {
     command.program = std::move(words.front());
     command.arguments.assign(std::make_move_iterator(words.begin() + 1), std::make_move_iterator(words.end()));
     return command;
+}
+
+std::optional<EditorCommand> EditorCommandFromSetting(const Bytes& setting) {
+    struct stat st {};
+    if (!setting.empty() && ::stat(cp932ToUtf8(setting).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return EditorCommand{setting, {}};
+    return SplitEditorCommand(setting);
 }
 
 }  // namespace mirview

@@ -22,4 +22,9 @@ struct EditorCommand {
 // are taken as they stand. Nothing for a setting without a program or with an unclosed quote.
 std::optional<EditorCommand> SplitEditorCommand(const Bytes& setting);
 
+// The command the editor setting names. A setting that names an existing file as a whole is that
+// program without arguments, blanks included, as the settings dialog's file picker stores it;
+// any other setting is split as above.
+std::optional<EditorCommand> EditorCommandFromSetting(const Bytes& setting);
+
 }  // namespace mirview

@@ -67,7 +67,7 @@ QString editorNotStartedMessage(const Bytes& editorPath) {
 }
 
 bool RunEditorAndWait(Prompter& prompter, QWidget* parent, const Bytes& editorPath, const std::string& file) {
-    const std::optional<EditorCommand> command = SplitEditorCommand(editorPath);
+    const std::optional<EditorCommand> command = EditorCommandFromSetting(editorPath);
     if (!command) {
         prompter.reportError(parent, editorNotStartedMessage(editorPath));
         return false;
@@ -94,7 +94,7 @@ bool RunEditorAndWait(Prompter& prompter, QWidget* parent, const Bytes& editorPa
 }
 
 bool StartEditorDetached(const Bytes& editorPath, const std::string& file) {
-    const std::optional<EditorCommand> command = SplitEditorCommand(editorPath);
+    const std::optional<EditorCommand> command = EditorCommandFromSetting(editorPath);
     if (!command) return false;
     QProcess editor;
     setCommand(editor, *command, file);

@@ -101,6 +101,28 @@ private slots:
         QCOMPARE(fileBytes(path), stored);
     }
 
+    void aFileChangedOnDiskIsOverwrittenOnlyWhenTheUserSaysSo() {
+        test::TempDir dir;
+        const std::string path = dir.file("UpFile.TXT");
+        writeFileAtomic(path, "W QA\r\n.\r\n");
+        test::ScriptedPrompter prompter;
+        prompter.answers = {false, true};
+        EditWindow window(prompter, path, QFont());
+        QVERIFY(window.load());
+        // A message composed meanwhile is put on top of the file.
+        writeFileAtomic(path, "W SALON\r\n.\r\nW QA\r\n.\r\n");
+        window.editor()->setPlainText(QStringLiteral("edited"));
+        QVERIFY(!window.save());
+        QCOMPARE(fileBytes(path), Bytes("W SALON\r\n.\r\nW QA\r\n.\r\n"));
+        QVERIFY(window.save());
+        QCOMPARE(fileBytes(path), Bytes("edited\r\n"));
+        QCOMPARE(prompter.texts(QStringLiteral("question")).size(), 2);
+        // Its own writes are no change.
+        window.editor()->setPlainText(QStringLiteral("again"));
+        QVERIFY(window.save());
+        QCOMPARE(prompter.texts(QStringLiteral("question")).size(), 2);
+    }
+
     void closingWithUnsavedChangesAsks_data() {
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<bool>("closes");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "compose/EditorCommand.h"
+#include "settings/TextFile.h"
+#include "tests/support/TempDir.h"
 
 namespace mirview {
 namespace {
@@ -41,6 +43,15 @@ TEST(EditorCommand, NoProgramOrAnUnclosedQuoteIsNoCommand) {
     for (const Bytes setting : {"", "   ", "\"\" -f", "\"/opt/My Editor/edit", "ed 'x"}) {
         EXPECT_FALSE(SplitEditorCommand(setting)) << setting;
     }
+}
+
+TEST(EditorCommand, ASettingThatNamesAFileIsThatProgramBlanksIncluded) {
+    test::TempDir dir;
+    const std::string editor = dir.file("my editor");
+    writeFileAtomic(editor, "");
+    EXPECT_EQ(words(*EditorCommandFromSetting(editor)), Words{editor});
+    EXPECT_EQ(words(*EditorCommandFromSetting("\"" + editor + "\" -f")), (Words{editor, "-f"}));
+    EXPECT_EQ(words(*EditorCommandFromSetting(dir.file("other editor"))), (Words{dir.file("other"), "editor"}));
 }
 
 }  // namespace

@@ -60,17 +60,16 @@ EditWindow::EditWindow(Prompter& prompter, std::string path, const QFont& font, 
 
 bool EditWindow::load() {
     const std::string target = resolveNoCase(path_);
-    Bytes content;
+    onDisk_.reset();
     if (existsNoCase(target)) {
-        std::optional<Bytes> read = readFileBytes(target);
-        if (!read) {
+        onDisk_ = readFileBytes(target);
+        if (!onDisk_) {
             prompter_.reportError(this, QStringLiteral("ファイルを開けません: %1").arg(fromPath(target)));
             return false;
         }
-        content = std::move(*read);
     }
     QString text;
-    for (const Bytes& line : splitLines(content)) text += toQt(line) + u'\n';
+    for (const Bytes& line : splitLines(onDisk_.value_or(Bytes()))) text += toQt(line) + u'\n';
     Memo1_->setPlainText(text);
     Memo1_->document()->setModified(false);
     if (text.contains(kReplacement)) {
@@ -86,8 +85,16 @@ bool EditWindow::save() {
         prompter_.tell(this, kCaption, cannotEncodeMessage(QStringLiteral("本文"), bad));
         return false;
     }
+    const std::string target = resolveNoCase(path_);
+    const std::optional<Bytes> now = existsNoCase(target) ? readFileBytes(target) : std::nullopt;
+    if (now != onDisk_ &&
+        !prompter_.askOkCancel(this, kCaption, QStringLiteral("ファイルがほかのプログラムで変更されています。上書きしますか？"))) {
+        return false;
+    }
+    const Bytes content = joinLinesCrLf(splitLines(*sjis));
     try {
-        writeLinesAtomic(path_, splitLines(*sjis));
+        writeFileAtomic(path_, content);
+        onDisk_ = content;
     } catch (const FileError& error) {
         prompter_.reportError(this, QString::fromUtf8(error.what()));
         return false;

@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -30,7 +31,9 @@ public:
     // Reads the file; a missing file gives an empty text. False, after telling the user, when
     // the file exists but cannot be read.
     bool load();
-    // Writes the text atomically; false, after telling the user, when nothing was written.
+    // Writes the text atomically; false, after telling the user, when nothing was written. A file
+    // that changed on disk since it was read (mirview puts new messages on top of the upload file
+    // while it is open here) is overwritten only when the user says so.
     bool save();
 
     QPlainTextEdit* editor() const { return Memo1_; }
@@ -44,6 +47,7 @@ private:
 
     Prompter& prompter_;
     std::string path_;
+    std::optional<std::string> onDisk_;  // the file as read or last written; nothing when absent
     QPlainTextEdit* Memo1_;
 };
 
