@@ -5,6 +5,9 @@
 
 #include "app/Prompter.h"
 #include "app/TForm1.h"
+#include "board/TInfoTerm.h"
+#include "board/TOKBottomDlg.h"
+#include "board/UnreadCall.h"
 #include "compose/Composer.h"
 #include "compose/TBtnBottomDlg.h"
 #include "compose/TBtnBottomDlg1.h"
@@ -35,6 +38,10 @@ Program::Program(Prompter& prompter) : prompter_(prompter) {
     form7_ = std::make_unique<TForm7>(form1_.get());
     btnBottomDlg1_ = std::make_unique<TBtnBottomDlg1>(prompter_, form1_.get());
     composer_ = std::make_unique<Composer>(form1_->parts(), liveSettings(), *btnBottomDlg_, *form7_, *btnBottomDlg1_);
+    okBottomDlg_ = std::make_unique<TOKBottomDlg>(form1_.get());
+    infoTerm_ = std::make_unique<TInfoTerm>(form1_->parts(), form1_.get());
+    okBottomDlg1_ = std::make_unique<TOKBottomDlg1>(form1_.get());
+    unreadCall_ = std::make_unique<UnreadCall>(form1_->parts(), form1_->logLoader(), liveSettings(), *okBottomDlg_, *infoTerm_, *okBottomDlg1_);
     connectCommands();
 }
 
@@ -74,6 +81,9 @@ void Program::connectCommands() {
         QObject::connect(form1_->toolButton(QString::fromUtf8(entry.button)), &QToolButton::clicked, composer, entry.command);
     }
     form1_->browser().reply = [composer] { composer->K3Click(); };
+
+    UnreadCall* call = unreadCall_.get();
+    QObject::connect(form1_->action(QStringLiteral("K5")), &QAction::triggered, form1_.get(), [call] { call->K5Click(); });
 }
 
 }  // namespace mirview

@@ -17,6 +17,10 @@ class TBtnBottomDlg1;
 class TForm6;
 class TForm7;
 class TSetUp;
+class TInfoTerm;
+class TOKBottomDlg;
+class TOKBottomDlg1;
+class UnreadCall;
 
 class Program {
 public:
@@ -41,6 +45,11 @@ private:
     std::unique_ptr<TForm7> form7_;
     std::unique_ptr<TBtnBottomDlg1> btnBottomDlg1_;
     std::unique_ptr<Composer> composer_;
+    // The dialogs of a board call and the call itself.
+    std::unique_ptr<TOKBottomDlg> okBottomDlg_;
+    std::unique_ptr<TInfoTerm> infoTerm_;
+    std::unique_ptr<TOKBottomDlg1> okBottomDlg1_;
+    std::unique_ptr<UnreadCall> unreadCall_;
 };
 
 }  // namespace mirview

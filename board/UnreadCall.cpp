@@ -8,6 +8,7 @@
 #include "app/QtText.h"
 #include "board/TInfoTerm.h"
 #include "board/TOKBottomDlg.h"
+#include "compose/UploadFile.h"
 #include "library/LogLoader.h"
 #include "library/MainParts.h"
 #include "settings/LiveSettings.h"
@@ -100,7 +101,7 @@ void UnreadCall::K5Click() {
     }
     line_.attach(std::move(port));
 
-    const std::string upload = config.uploadFilePath();
+    const std::string upload = UploadFilePath(parts_.state.settingsPath());
     if (existsNoCase(upload) && parts_.prompter.runDialog(OKBottomDlg1_) == QDialog::Accepted) call.uploadFile = resolveNoCase(upload);
 
     const int callId = InfoTerm_.beginCall();

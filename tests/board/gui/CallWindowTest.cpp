@@ -2,14 +2,19 @@
 // pseudo-terminal: the confirmation, the upload question, the progress window, the bytes on the
 // line, the articles filed into the tree, and the ways a call ends early.
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include "app/Program.h"
 #include "app/QtText.h"
 #include "app/TForm1.h"
 #include "board/TInfoTerm.h"
@@ -21,9 +26,49 @@
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 
+extern char** environ;
+
 using namespace mirview;
 
 namespace {
+
+// rbbs-sim as a child process: the simulated TNC and board of the demo setup. Started without
+// a shell; ended with SIGTERM as a user ends it.
+class Simulator {
+public:
+    explicit Simulator(std::vector<std::string> args) {
+        const char* tools = std::getenv("MIRVIEW_TEST_TOOLS");
+        args.insert(args.begin(), std::string(tools ? tools : "tools") + "/rbbs-sim/rbbs-sim");
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        // The first line it prints is its terminal: once it is there, the simulator is ready.
+        char c;
+        while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') terminal_ += c;
+        out_ = out[0];
+    }
+    ~Simulator() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+    const std::string& terminal() const { return terminal_; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string terminal_;
+};
 
 // The settings dialog's live fields, as the call sees them.
 class FakeLiveSettings : public LiveSettings {
@@ -165,6 +210,53 @@ private slots:
         InfoTerm.reset();
         OKBottomDlg.reset();
         form.reset();
+    }
+
+    // The program's own start: K5 leads to the call, which fills the settings dialog's fields.
+    void theMenuItemStartsTheCallWithTheSettingsDialogsFields() {
+        writeSettings("COM1", "RbbsCall=JA1RBS\r\n");
+        Program program(prompter);
+        prompter.dialogs = {answer(QDialog::Rejected)};
+        program.mainWindow().action(QStringLiteral("K5"))->trigger();
+        QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
+        QCOMPARE(program.liveSettings().callFields().rbbsCall, Bytes("JA1RBS"));
+        QCOMPARE(program.mainWindow().parts().statusPanel0->text(), QStringLiteral("待機中"));
+    }
+
+    // The demo setup: rbbs-sim on its terminal, the nine rooms. The first call brings the board's
+    // articles; a message written into the upload file goes out at the next call's first prompt
+    // and comes back in that call's list of new articles.
+    void callsToTheSimulatedBoardBringBackAWrittenMessage() {
+        const std::string tnc = dir->file("tnc");
+        Simulator sim({"--state", dir->file("board"), "--link", tnc, "--connect-delay", "20", "--mycall", "JA1ZZZ"});
+        QVERIFY2(sim.terminal().rfind("/dev/pts/", 0) == 0, sim.terminal().c_str());
+        writeSettings(tnc);
+        writeLinesAtomic(dir->file("RoomList.TXT"),
+                         {"  1. SALON    : x", "  2. INFO     : x", "  5. TEST     : x", "  6. COMP     : x", "  7. HARD     : x",
+                          "  8. QA       : x", "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
+        start();
+
+        prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
+        call->K5Click();
+        QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "InfoTerm"}));
+        QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
+        QVERIFY(articlesUnder(1).value(0).startsWith(QStringLiteral("SALON #0001/JR1ABC")));
+        QVERIFY(articlesUnder(0).value(0).startsWith(QStringLiteral("JA1ZZZ #0001/JR1ABC")));
+        QCOMPARE(prompter.texts(QStringLiteral("message")), QStringList{QStringLiteral("You have a New Mail!!")});
+        QVERIFY(!existsNoCase(capturePath()));
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+
+        const Bytes upload = "W COMP\r\nMy new rig\r\n\x8a\xbf\x8e\x9a\r\nde JA1ZZZ\r\n.\r\n";
+        writeFileAtomic(dir->file("up/UpFile.TXT"), upload);
+        prompter.asked.clear();
+        prompter.dialogs = {answer(QDialog::Accepted), answer(QDialog::Accepted), runToTheEnd()};
+        call->K5Click();
+        QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
+        QCOMPARE(articlesUnder(4), QStringList{QStringLiteral("COMP #0001/JA1ZZZ  [My new rig ]")});
+        QCOMPARE(form->state().nodeText(form->state().outline.node(form->state().outline.topLevel().at(4)).children.at(0)).at(0),
+                 Bytes("\x8a\xbf\x8e\x9a"));
+        QCOMPARE(readFileBytes(dir->file("up/UpFile.TXT")).value_or(""), upload);
+        QCOMPARE(status0(), QStringLiteral("待機中"));
     }
 
     void dialogsAreAsTheUserMeetsThem() {

@@ -36,6 +36,7 @@ public:
         Bytes articles;                 // answer to the read-new command
         bool promptAfterRead = true;
         Bytes goodbye = "73!\r\n";
+        bool deafAfterNotice = false;   // takes nothing more once the link is up
     };
 
     explicit PtyBoard(Script script) : script_(std::move(script)) {
@@ -143,10 +144,12 @@ private:
         while (master_ >= 0) {
             // The program throws away what came in just after its connect line; should the notice
             // have gone with it, the TNC says it again once the program stays silent.
-            const bool mayRepeat = linked && script_.promptAfterGreeting && linesAfterConnect().empty();
+            const bool mayRepeat = linked && script_.promptAfterGreeting && !script_.deafAfterNotice && linesAfterConnect().empty();
+            const bool deaf = linked && script_.deafAfterNotice;
             pollfd fds[2] = {{master_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-            if (::poll(fds, 2, mayRepeat ? 3000 : -1) < 0 && errno != EINTR) return;
+            if (::poll(deaf ? &fds[1] : fds, deaf ? 1 : 2, mayRepeat ? 3000 : -1) < 0 && errno != EINTR) return;
             if (fds[1].revents) return;
+            if (deaf) continue;
             if (mayRepeat && fds[0].revents == 0) {
                 sendNotice();
                 continue;
