@@ -43,11 +43,12 @@ TInfoTerm::TInfoTerm(const MainParts& parts, QWidget* parent) : QDialog(parent),
 
 int TInfoTerm::beginCall() {
     ended_ = false;
+    cancelled_ = false;
     return ++callId_;
 }
 
 void TInfoTerm::showProgress(int callId, const QString& text) {
-    if (callId != callId_) return;
+    if (callId != callId_ || cancelled_) return;
     o->setText(text);
     emit progressShown(text);
 }
@@ -59,6 +60,7 @@ void TInfoTerm::callEnded(int callId) {
 }
 
 void TInfoTerm::Button1Click() {
+    cancelled_ = true;
     parts_.setStatus0(QStringLiteral("待機中"));
     done(Rejected);
 }

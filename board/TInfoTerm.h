@@ -43,6 +43,7 @@ private:
     const MainParts& parts_;
     int callId_ = 0;
     bool ended_ = false;
+    bool cancelled_ = false;  // reports that were under way when the user cancelled are dropped
 };
 
 }  // namespace mirview

@@ -107,7 +107,8 @@ void UnreadCall::K5Click() {
     const int callId = InfoTerm_.beginCall();
     worker_.start(line_, call, callId);
     const int result = parts_.prompter.runDialog(InfoTerm_);
-    if (result != QDialog::Accepted) worker_.stop();
+    // Only the worker's own end closes the window with OK; anything else stops the call.
+    if (result != QDialog::Accepted || !InfoTerm_.ended()) worker_.stop();
     worker_.wait();
     const CallOutcome outcome = worker_.outcome();
 
