@@ -1,14 +1,14 @@
 #include "board/CallScript.h"
 
-#include "settings/Cp932.h"
+#include "compose/UploadFile.h"
 #include "settings/SideFiles.h"
 
 namespace mirview {
 
 // Directory settings are Shift-JIS text; the file system takes UTF-8 names.
-std::string CallConfig::capturePath() const { return cp932ToUtf8(tmpDir) + kCaptureFileName; }
+std::string CallConfig::capturePath() const { return pathFromSetting(tmpDir) + kCaptureFileName; }
 
-std::string CallConfig::uploadFilePath() const { return resolveNoCase(cp932ToUtf8(upDir) + "UpFile.TXT"); }
+std::string CallConfig::uploadFilePath() const { return uploadFileIn(upDir); }
 
 CallSettings CallConfig::callSettings(bool upload) const {
     CallSettings s;

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "settings/Cp932.h"
+#include "settings/SideFiles.h"
 
 namespace mirview {
 
@@ -42,7 +42,7 @@ std::optional<EditorCommand> SplitEditorCommand(const Bytes& setting) {
 
 std::optional<EditorCommand> EditorCommandFromSetting(const Bytes& setting) {
     struct stat st {};
-    if (!setting.empty() && ::stat(cp932ToUtf8(setting).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return EditorCommand{setting, {}};
+    if (!setting.empty() && ::stat(pathFromSetting(setting).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return EditorCommand{setting, {}};
     return SplitEditorCommand(setting);
 }
 

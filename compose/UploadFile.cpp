@@ -1,18 +1,17 @@
 #include "compose/UploadFile.h"
 
-#include "settings/Cp932.h"
 #include "settings/ProfileFile.h"
+#include "settings/SideFiles.h"
 
 namespace mirview {
-
-std::string pathFromSetting(const Bytes& sjis) { return cp932ToUtf8(sjis); }
 
 std::string WorkFilePath(const Bytes& tmpDir) { return resolveNoCase(pathFromSetting(tmpDir) + kWorkFileName); }
 
 std::string UploadFilePath(const std::string& settingsPath) {
-    const Bytes dir = ProfileFile(settingsPath).readString("Dir", "UpFile", "");
-    return resolveNoCase(pathFromSetting(dir) + kUploadFileName);
+    return uploadFileIn(ProfileFile(settingsPath).readString("Dir", "UpFile", ""));
 }
+
+std::string uploadFileIn(const Bytes& upDir) { return resolveNoCase(pathFromSetting(upDir) + kUploadFileName); }
 
 void PrependToUploadFile(const std::string& settingsPath, const Lines& lines) {
     prependLinesToFile(UploadFilePath(settingsPath), lines);

@@ -13,12 +13,13 @@ inline constexpr const char* kWorkFileName = "tmp.$$$";
 // Spelling used when the upload file is created; an existing file of any letter case is used.
 inline constexpr const char* kUploadFileName = "UpFile.TXT";
 
-// A directory setting is Shift-JIS text; the file system names it in its own encoding (UTF-8).
-std::string pathFromSetting(const Bytes& sjis);
-
 // The work directory setting (ending with "/") followed by "tmp.$$$"; an existing file of that
 // name in any letter case is the one used.
 std::string WorkFilePath(const Bytes& tmpDir);
+
+// The upload directory setting (ending with "/", empty for the current directory) followed by
+// "UpFile.TXT"; an existing file of that name in any letter case is the one used.
+std::string uploadFileIn(const Bytes& upDir);
 
 // [Dir] UpFile of the settings file (empty by default, which means the current directory)
 // followed by "UpFile.TXT"; an existing file of that name in any letter case is the one used.

@@ -15,10 +15,6 @@ namespace {
 
 const QString kAppTitle = QStringLiteral("ミルカログビュワー");
 
-// A directory or file name kept in the settings file is Shift-JIS; the file system wants its own
-// bytes.
-std::string settingPath(const Bytes& sjis) { return toPath(toQt(sjis)); }
-
 }  // namespace
 
 LogLoader::LogLoader(MainParts& parts) : parts_(parts), reader_(std::make_unique<ThFileRead>(parts.state)) {}
@@ -38,9 +34,9 @@ std::string LogLoader::findFile(LoadMode mode) {
     case LoadMode::PastLog:
         return existsNoCase(state.pastLogPath()) ? state.pastLogPath() : std::string();
     case LoadMode::CallCapture:
-        return settingPath(settings.readString("Dir", "TmpDir", defaultWorkDir())) + "log.$$$";
+        return pathFromSetting(settings.readString("Dir", "TmpDir", defaultWorkDir())) + "log.$$$";
     case LoadMode::DailyLog: {
-        const std::string path = settingPath(settings.readString("Dir", "LogPath", "") + settings.readString("Dir", "LogName", "Log") +
+        const std::string path = pathFromSetting(settings.readString("Dir", "LogPath", "") + settings.readString("Dir", "LogName", "Log") +
                                              state.todayStamp + ".log");
         if (!existsNoCase(path)) {
             parts_.setStatus1(QStringLiteral("[Cannot open LOG File.]  "));

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "settings/Cp932.h"
+
 namespace mirview {
 
 namespace {
@@ -32,6 +34,10 @@ std::string xdgDir(const char* variable, const char* fallbackUnderHome) {
 }
 
 }  // namespace
+
+std::string pathFromSetting(const Bytes& sjis) { return cp932ToUtf8(sjis); }
+
+std::optional<Bytes> settingFromPath(const std::string& path) { return utf8ToCp932(path); }
 
 std::optional<Lines> readListFile(const std::string& path) {
     std::optional<Bytes> content = readFileBytes(resolveNoCase(path));

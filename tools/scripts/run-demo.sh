@@ -24,9 +24,10 @@ sim="$build/tools/rbbs-sim/rbbs-sim"
 sim_pid=""
 if [ -x "$sim" ]; then
   rm -f "$demo/tnc"
-  "$sim" --link "$demo/tnc" --state "$demo/board" >/dev/null 2>"$demo/rbbs-sim.log" &
+  "$sim" --state "$demo/board" --link "$demo/tnc" --mycall JA1+++ >/dev/null 2>"$demo/rbbs-sim.log" &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do [ -e "$demo/tnc" ] && break; sleep 0.1; done
 fi
 
 cd "$demo"
