@@ -32,6 +32,7 @@ Program::Program(Prompter& prompter) : prompter_(prompter) {
     form9_->FormCreate();
     setUp_ = std::make_unique<TSetUp>(form1_->parts(), *dirSelDig_, form1_.get());
     setUp_->FormCreate();
+    form1_->createAboutBox();
     btnBottomDlg_ = std::make_unique<TBtnBottomDlg>(form1_->parts(), liveSettings(), form1_.get());
     form6_ = std::make_unique<TForm6>(prompter_, form1_.get());
     btnBottomDlg_->setMailForm(*form6_);

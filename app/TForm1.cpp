@@ -308,8 +308,12 @@ void TForm1::KU1Click() {
     helpWindow_->activateWindow();
 }
 
-void TForm1::Aboutthisapplication1Click() {
+void TForm1::createAboutBox() {
     if (!aboutBox_) aboutBox_ = new TAboutBox(this);
+}
+
+void TForm1::Aboutthisapplication1Click() {
+    createAboutBox();
     aboutBox_->setVersionText(QStringLiteral("AppVersion 1.00"));
     prompter_.runDialog(*aboutBox_);
 }

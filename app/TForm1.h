@@ -54,6 +54,8 @@ public:
     void KUpLoad1Click();
     void KU1Click();
     void Aboutthisapplication1Click();
+    // The About box is made at start, in its place in the order the windows are created.
+    void createAboutBox();
     bool FormCloseQuery();
 
 protected:
