@@ -13,16 +13,13 @@
 #include "library/MainParts.h"
 #include "settings/LiveSettings.h"
 #include "settings/ProfileFile.h"
+#include "settings/SideFiles.h"
 
 namespace mirview {
 
 namespace {
 
 QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// A directory kept in the settings file is Shift-JIS; the file system wants its own bytes. The
-// log reader finds the capture the same way.
-std::string settingPath(const Bytes& sjis) { return toPath(toQt(sjis)); }
 
 }  // namespace
 
@@ -84,7 +81,7 @@ void UnreadCall::K5Click() {
     call.listNew = fields.n1;
     call.readNew = fields.allRead;
     call.quit = fields.quit;
-    call.capturePath = settingPath(fields.tmpDir) + kCaptureFileName;
+    call.capturePath = pathFromSetting(fields.tmpDir) + kCaptureFileName;
     // A blank prompt could never be matched and a blank callsign connects nowhere: the call
     // would only hang until cancelled.
     if (std::optional<std::string> missing = checkCallSettings(call)) {
