@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <iterator>
 #include <unistd.h>
@@ -72,24 +73,14 @@ private:
     ArticleOutline& outline_;
 };
 
-}  // namespace
-
 // Hands out the lines of a capture. A line ends at CR; an LF right after the CR belongs to that
 // line end, a lone LF is an ordinary byte. Ctrl-Z ends the text. A last line without a line end
 // is a line. A line handed out stays valid until the next call.
-class ThFileRead::LineSource {
-public:
-    virtual ~LineSource() = default;
-    virtual bool next(std::string_view& line) = 0;
-};
-
-namespace {
-
-class TextLines : public ThFileRead::LineSource {
+class TextLines {
 public:
     explicit TextLines(std::string_view text) : text_(text.substr(0, text.find(kCtrlZ))) {}
 
-    bool next(std::string_view& line) override {
+    bool next(std::string_view& line) {
         if (pos_ >= text_.size()) return false;
         std::size_t cr = text_.find('\r', pos_);
         if (cr == std::string_view::npos) {
@@ -108,26 +99,101 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The same rules on a file read in pieces; a line longer than the buffer grows it.
-class FileLines : public ThFileRead::LineSource {
+// A capture file held open for one reading.
+class OpenFile {
 public:
-    explicit FileLines(const std::string& path) : path_(resolveNoCase(path)) {
+    explicit OpenFile(const std::string& path) : path_(resolveNoCase(path)) {
         errno = 0;
         fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) throw FileError(path_, "ファイルを開けません");
-        // A small file gets a small buffer: most captures are a day's log.
         struct stat st {};
-        std::size_t size = kPiece;
-        if (::fstat(fd_, &st) == 0 && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) < kPiece) size = static_cast<std::size_t>(st.st_size) + 1;
-        buffer_.resize(std::max<std::size_t>(size, 4096));
+        if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<std::size_t>(st.st_size);
     }
-    ~FileLines() override {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileLines(const FileLines&) = delete;
-    FileLines& operator=(const FileLines&) = delete;
+    ~OpenFile() { ::close(fd_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
 
-    bool next(std::string_view& line) override {
+    const std::string& path() const { return path_; }
+    int fd() const { return fd_; }
+    // The size of a regular file; 0 for anything else (a pipe, a device).
+    std::size_t size() const { return size_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
+
+// The rules of TextLines on a file mapped into memory. The pages behind the line being read are
+// given back as the reading goes on, so that a large capture is never resident beside the
+// texts taken from it; Ctrl-Z is looked for a block ahead of the line search, while the block
+// is in the cache.
+class MappedLines {
+public:
+    MappedLines(const char* data, std::size_t size) : data_(data), mapped_(size), end_(size) {
+    }
+    ~MappedLines() { ::munmap(const_cast<char*>(data_), mapped_); }
+    MappedLines(const MappedLines&) = delete;
+    MappedLines& operator=(const MappedLines&) = delete;
+
+    bool next(std::string_view& line) {
+        giveBack();
+        for (;;) {
+            // The LF of a CR LF may lie just past the checked part: never search backwards.
+            const std::size_t limit = std::max(scanned_, std::min(checked_, end_));
+            if (const void* cr = std::memchr(data_ + scanned_, '\r', limit - scanned_)) {
+                const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - data_);
+                line = std::string_view(data_ + pos_, at - pos_);
+                pos_ = at + 1;
+                if (pos_ < end_ && data_[pos_] == '\n') ++pos_;
+                scanned_ = pos_;
+                return true;
+            }
+            scanned_ = limit;
+            if (checked_ >= end_) {
+                if (pos_ >= end_) return false;
+                line = std::string_view(data_ + pos_, end_ - pos_);
+                pos_ = scanned_ = end_;
+                return true;
+            }
+            const std::size_t block = std::min(kBlock, end_ - checked_);
+            if (const void* z = std::memchr(data_ + checked_, kCtrlZ, block)) {
+                end_ = static_cast<std::size_t>(static_cast<const char*>(z) - data_);
+                checked_ = end_;
+            } else {
+                checked_ += block;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlock = 256 << 10;
+    static constexpr std::size_t kGiveBack = 8 << 20;
+
+    void giveBack() {
+        if (pos_ < returned_ + kGiveBack) return;
+        static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t upTo = pos_ / page * page;
+        ::madvise(const_cast<char*>(data_) + returned_, upTo - returned_, MADV_DONTNEED);
+        returned_ = upTo;
+    }
+
+    const char* data_;
+    std::size_t mapped_;
+    std::size_t end_;           // the end of the text: the file's end or its first Ctrl-Z
+    std::size_t pos_ = 0;       // start of the line not yet handed out
+    std::size_t scanned_ = 0;   // searched for CR up to here
+    std::size_t checked_ = 0;   // searched for Ctrl-Z up to here
+    std::size_t returned_ = 0;  // pages before this are given back
+};
+
+// The same rules on a file that cannot be mapped, read in pieces; a line longer than the buffer
+// grows it.
+class PieceLines {
+public:
+    explicit PieceLines(const OpenFile& file) : file_(file) { buffer_.resize(kPiece); }
+
+    bool next(std::string_view& line) {
         for (;;) {
             const char* data = buffer_.data();
             if (const void* cr = std::memchr(data + scanned_, '\r', end_ - scanned_)) {
@@ -166,9 +232,9 @@ private:
         if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
         for (;;) {
             errno = 0;
-            ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+            ssize_t n = ::read(file_.fd(), buffer_.data() + end_, buffer_.size() - end_);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw FileError(path_, "ファイルを読めません");
+            if (n < 0) throw FileError(file_.path(), "ファイルを読めません");
             if (n == 0) {
                 done_ = true;
                 return false;
@@ -186,16 +252,13 @@ private:
             if (const void* z = std::memchr(buffer_.data() + from, kCtrlZ, end_ - from)) {
                 end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buffer_.data());
                 done_ = true;
-                ::close(fd_);
-                fd_ = -1;
                 return end_ > from;
             }
             return true;
         }
     }
 
-    std::string path_;
-    int fd_ = -1;
+    const OpenFile& file_;
     Bytes buffer_;
     std::size_t begin_ = 0;    // start of the line not yet handed out
     std::size_t scanned_ = 0;  // searched for CR up to here
@@ -264,19 +327,10 @@ Bytes articleNodeText(const ArticleHeader& header) {
     return text;
 }
 
-ReadResult ThFileRead::readText(std::string_view text, LoadMode mode, bool saveToFile) {
-    TextLines lines(text);
-    return read(lines, mode, saveToFile);
-}
-
-ReadResult ThFileRead::readFile(const std::string& path, LoadMode mode, bool saveToFile) {
-    FileLines lines(path);
-    return read(lines, mode, saveToFile);
-}
-
 void ThFileRead::writeMembers() { writeLinesAtomic(state_.memberPath(), state_.members); }
 
-ReadResult ThFileRead::read(LineSource& lines, LoadMode mode, bool saveToFile) {
+template <class Source>
+ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
     ReadResult result;
     BulkInsert bulk(state_.outline);
     std::unordered_set<Bytes> memberKeys;
@@ -309,7 +363,7 @@ ReadResult ThFileRead::read(LineSource& lines, LoadMode mode, bool saveToFile) {
         long long running = 0;
         bool overrun = header->size < 0;
         while (!overrun && lines.next(line)) {
-            text.emplace_back(line);
+            if (keepTexts) text.emplace_back(line);
             running += static_cast<long long>(line.size());
             if (isTerminator(line)) break;
             if (archiving) {
@@ -347,6 +401,24 @@ ReadResult ThFileRead::read(LineSource& lines, LoadMode mode, bool saveToFile) {
         if (onFiled) onFiled(node);
     }
     return result;
+}
+
+ReadResult ThFileRead::readText(std::string_view text, LoadMode mode, bool saveToFile) {
+    TextLines lines(text);
+    return read(lines, mode, saveToFile);
+}
+
+ReadResult ThFileRead::readFile(const std::string& path, LoadMode mode, bool saveToFile) {
+    const OpenFile file(path);
+    if (file.size() > 0) {
+        void* data = ::mmap(nullptr, file.size(), PROT_READ, MAP_PRIVATE, file.fd(), 0);
+        if (data != MAP_FAILED) {
+            MappedLines lines(static_cast<const char*>(data), file.size());
+            return read(lines, mode, saveToFile);
+        }
+    }
+    PieceLines lines(file);
+    return read(lines, mode, saveToFile);
 }
 
 }  // namespace mirview

@@ -53,6 +53,9 @@ public:
 
     // Called after each article is filed, with its node.
     std::function<void(NodeId)> onFiled;
+    // Off for a reading that only counts: every article is filed as usual, with every effect on
+    // the files, but its slot holds no text.
+    bool keepTexts = true;
 
     // Reads a capture already in memory. Writes Member.txt whenever an author is added and
     // extends Past$$$.Log after each archived article. Throws FileError when one of them cannot
@@ -67,10 +70,11 @@ public:
     // Writes the whole member list to Member.txt (the end of every reading).
     void writeMembers();
 
-    class LineSource;
-
 private:
-    ReadResult read(LineSource& lines, LoadMode mode, bool saveToFile);
+    // `Source` hands out the capture's lines: the text in memory, a mapped file or a file read
+    // in pieces.
+    template <class Source>
+    ReadResult read(Source& lines, LoadMode mode, bool saveToFile);
 
     ProgramState& state_;
 };

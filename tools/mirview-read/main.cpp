@@ -88,6 +88,8 @@ int run(int argc, char** argv) {
     }
 
     ThFileRead reader(state);
+    // A summary prints no text: the slots need not hold any.
+    reader.keepTexts = !summary;
     if (!summary) {
         reader.onFiled = [&state](NodeId node) {
             writeOut(articleJson(state, node));

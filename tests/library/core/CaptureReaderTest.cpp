@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "settings/TextFile.h"
 #include "tests/support/TempDir.h"
@@ -280,6 +284,25 @@ TEST(CaptureReader, FullArticleTableRefusesFurtherArticles) {
     EXPECT_EQ(setup.state.articleCount, kArticleSlots);
 }
 
+TEST(CaptureReader, AReadingThatOnlyCountsFilesTheSameWithoutTexts) {
+    const Bytes capture = crlf({header("SALON", "0001", "QQ1ABC", "   3", "a"), "abc", "-----",  //
+                                header("SALON", "0002", "QQ2ABC", "   1", "over"), "abc", "-----",  //
+                                header(kCall, "0003", "QQ3ABC", "   3", "m"), "abc", "-----"});
+    DataDir keeping;
+    DataDir counting;
+    counting.reader.keepTexts = false;
+    const ReadResult kept = keeping.reader.readText(capture, LoadMode::ChosenFile, true);
+    const ReadResult counted = counting.reader.readText(capture, LoadMode::ChosenFile, true);
+    EXPECT_EQ(counted.filed, kept.filed);
+    EXPECT_EQ(counted.mail, kept.mail);
+    EXPECT_EQ(counting.state.articleCount, keeping.state.articleCount);
+    EXPECT_EQ(counting.state.members, keeping.state.members);
+    EXPECT_EQ(counting.file("Past$$$.Log"), keeping.file("Past$$$.Log"));
+    std::vector<Filed> expected = filedArticles(keeping.state);
+    for (Filed& f : expected) f.text.clear();
+    EXPECT_EQ(filedArticles(counting.state), expected);
+}
+
 namespace {
 
 struct CountingObserver : OutlineObserver {
@@ -337,8 +360,30 @@ TEST(CaptureReader, AFileThatCannotBeWrittenEndsTheReadingAndKeepsWhatWasFiled) 
     }
 }
 
+namespace {
+
+// Hands `text` to the reader through a pipe, which cannot be mapped and is read in pieces.
+void readThroughPipe(DataDir& to, const Bytes& text) {
+    const std::string pipe = to.dir.file("pipe.log");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        for (std::size_t done = 0; fd >= 0 && done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+    to.reader.readFile(pipe, LoadMode::ChosenFile, false);
+    writer.join();
+}
+
+}  // namespace
+
 TEST(CaptureReader, ReadingAFileGivesWhatReadingTheTextGives) {
-    // The file is read in pieces of 1 MiB: put line ends, a Ctrl-Z and long lines across that edge.
+    // A file is mapped and searched for Ctrl-Z a block ahead, its pages given back every 8 MiB;
+    // a pipe is read in pieces of 1 MiB. Put line ends, a Ctrl-Z and long lines across those edges.
     const std::size_t piece = 1 << 20;
     const Bytes head = header("SALON", "0001", "QQ1ABC", "9999", "edge") + "\r\nbody";
     // A junk line, then the article's header and its first body line, up to byte `at`.
@@ -354,17 +399,23 @@ TEST(CaptureReader, ReadingAFileGivesWhatReadingTheTextGives) {
         {"a lone LF after the LF of a split CR LF", upTo(piece - 1, "\r\n\nabc\r\n-----\r\n" + next), 2},
         {"Ctrl-Z at the start of a piece", upTo(piece - 1, "\r\x1a" + next), 1},
         {"a line of three pieces", Bytes(3 * piece, 'y') + "\r\n" + next, 1},
+        {"an article across the point where pages are given back", upTo((8 << 20) + 1, "\r\n-----\r\n" + next), 2},
         {"no line end at all", Bytes(piece + 10, '['), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DataDir fromText;
-        DataDir fromFile;
         fromText.reader.readText(c.text, LoadMode::ChosenFile, false);
+        EXPECT_EQ(filedArticles(fromText.state).size(), c.articles);
+
+        DataDir fromFile;
         writeFileAtomic(fromFile.dir.file("capture.log"), c.text);
         fromFile.reader.readFile(fromFile.dir.file("CAPTURE.LOG"), LoadMode::ChosenFile, false);
         EXPECT_EQ(filedArticles(fromFile.state), filedArticles(fromText.state));
-        EXPECT_EQ(filedArticles(fromFile.state).size(), c.articles);
+
+        DataDir fromPipe;
+        readThroughPipe(fromPipe, c.text);
+        EXPECT_EQ(filedArticles(fromPipe.state), filedArticles(fromText.state));
     }
 }
 
