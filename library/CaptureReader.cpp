@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -124,51 +127,78 @@ private:
     std::size_t size_ = 0;
 };
 
-// The rules of TextLines on a file mapped into memory. The pages behind the line being read are
-// given back as the reading goes on, so that a large capture is never resident beside the
-// texts taken from it; Ctrl-Z is looked for a block ahead of the line search, while the block
-// is in the cache.
+// Bit i is set when byte i of the 64 at `p` is a CR or a Ctrl-Z: the bytes that end a line.
+std::uint64_t lineEndMask(const char* p) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, ctrlZ));
+        mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * i);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) {
+        if (p[i] == '\r' || p[i] == kCtrlZ) mask |= std::uint64_t{1} << i;
+    }
+    return mask;
+#endif
+}
+
+// The rules of TextLines on a file mapped into memory. Line ends are found 64 bytes at a time,
+// so that the many short lines of a capture cost little each. The pages behind the line being
+// read are given back as the reading goes on, so that a large capture is never resident beside
+// the texts taken from it.
 class MappedLines {
 public:
-    MappedLines(const char* data, std::size_t size) : data_(data), mapped_(size), end_(size) {
-    }
+    MappedLines(const char* data, std::size_t size) : data_(data), mapped_(size), end_(size) { loadBlock(); }
     ~MappedLines() { ::munmap(const_cast<char*>(data_), mapped_); }
     MappedLines(const MappedLines&) = delete;
     MappedLines& operator=(const MappedLines&) = delete;
 
     bool next(std::string_view& line) {
+        if (pos_ >= end_) return false;
         giveBack();
-        for (;;) {
-            // The LF of a CR LF may lie just past the checked part: never search backwards.
-            const std::size_t limit = std::max(scanned_, std::min(checked_, end_));
-            if (const void* cr = std::memchr(data_ + scanned_, '\r', limit - scanned_)) {
-                const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - data_);
-                line = std::string_view(data_ + pos_, at - pos_);
-                pos_ = at + 1;
-                if (pos_ < end_ && data_[pos_] == '\n') ++pos_;
-                scanned_ = pos_;
-                return true;
-            }
-            scanned_ = limit;
-            if (checked_ >= end_) {
-                if (pos_ >= end_) return false;
+        while (mask_ == 0) {
+            block_ += 64;
+            if (block_ >= end_) {
+                // The last line, without a line end.
                 line = std::string_view(data_ + pos_, end_ - pos_);
-                pos_ = scanned_ = end_;
+                pos_ = end_;
                 return true;
             }
-            const std::size_t block = std::min(kBlock, end_ - checked_);
-            if (const void* z = std::memchr(data_ + checked_, kCtrlZ, block)) {
-                end_ = static_cast<std::size_t>(static_cast<const char*>(z) - data_);
-                checked_ = end_;
-            } else {
-                checked_ += block;
-            }
+            loadBlock();
         }
+        const std::size_t at = block_ + static_cast<std::size_t>(__builtin_ctzll(mask_));
+        mask_ &= mask_ - 1;
+        line = std::string_view(data_ + pos_, at - pos_);
+        if (data_[at] == kCtrlZ) {
+            // The end of the text: what stands before it is a last line, unless nothing does.
+            end_ = pos_ = at;
+            return !line.empty();
+        }
+        pos_ = at + 1;
+        if (pos_ < end_ && data_[pos_] == '\n') ++pos_;
+        return true;
     }
 
 private:
-    static constexpr std::size_t kBlock = 256 << 10;
     static constexpr std::size_t kGiveBack = 8 << 20;
+
+    // The line ends of the block at block_; the last, short block is copied out first so that
+    // nothing past the end of the file is read.
+    void loadBlock() {
+        if (end_ - block_ >= 64) {
+            mask_ = lineEndMask(data_ + block_);
+        } else {
+            char tail[64] = {};
+            std::memcpy(tail, data_ + block_, end_ - block_);
+            mask_ = lineEndMask(tail) & ((std::uint64_t{1} << (end_ - block_)) - 1);
+        }
+    }
 
     void giveBack() {
         if (pos_ < returned_ + kGiveBack) return;
@@ -180,10 +210,10 @@ private:
 
     const char* data_;
     std::size_t mapped_;
-    std::size_t end_;           // the end of the text: the file's end or its first Ctrl-Z
+    std::size_t end_;           // the end of the text: the file's end, or its first Ctrl-Z once met
     std::size_t pos_ = 0;       // start of the line not yet handed out
-    std::size_t scanned_ = 0;   // searched for CR up to here
-    std::size_t checked_ = 0;   // searched for Ctrl-Z up to here
+    std::size_t block_ = 0;     // the 64 bytes whose line ends are in mask_
+    std::uint64_t mask_ = 0;    // line ends of the block not yet handed out
     std::size_t returned_ = 0;  // pages before this are given back
 };
 
