@@ -53,15 +53,19 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
     setModal(true);
 
-    marquee_ = new Marquee({QStringLiteral("ミルカログビュワー"), QStringLiteral("MView 1.00"), QString(),
-                            QStringLiteral("パケット通信 RBBS の"), QStringLiteral("ログを読み、書き込みを作り、"),
-                            QStringLiteral("RBBS から最新未読を読み出します。"), QString(),
-                            QStringLiteral("サポートはプロジェクトの"), QStringLiteral("課題一覧でどうぞ。")},
-                           this);
+    const QStringList credits{QStringLiteral("ミルカログビュワー"), QStringLiteral("MView 1.00"), QString(),
+                              QStringLiteral("パケット通信 RBBS の"), QStringLiteral("ログを読み、書き込みを作り、"),
+                              QStringLiteral("RBBS から最新未読を読み出します。"), QString(),
+                              QStringLiteral("サポートはプロジェクトの"), QStringLiteral("課題一覧でどうぞ。")};
+    marquee_ = new Marquee(credits, this);
+    // The scrolling lines are painted, so a screen reader gets them whole as the description.
+    marquee_->setAccessibleName(QStringLiteral("クレジット"));
+    marquee_->setAccessibleDescription(credits.join(u'\n'));
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("ProgramIcon"));
     picture->setPixmap(pictures::aboutPicture());
     picture->setAccessibleName(QStringLiteral("アンテナの絵"));
+    picture->setAccessibleDescription(QStringLiteral("ミルカログビュワーの絵"));
     Label1_ = new QLabel(this);
     Label1_->setObjectName(QStringLiteral("Label1"));
     Label1_->setTextFormat(Qt::PlainText);

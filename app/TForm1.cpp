@@ -77,6 +77,9 @@ void TForm1::buildWidgets() {
     sheet->setExpandsOnDoubleClick(true);
     model_ = new OutlineModel(state_.outline, this);
     sheet->setModel(model_);
+    // The tree and the viewer have no label of their own; a screen reader names them by these.
+    sheet->setAccessibleName(QStringLiteral("記事の一覧"));
+    sheet->setAccessibleDescription(QStringLiteral("メールとルームごとの記事"));
     treeLayout->addWidget(sheet);
     layout->addWidget(Panel1_);
     parts_.sheet = sheet;
@@ -100,6 +103,7 @@ void TForm1::buildWidgets() {
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     view->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    view->setAccessibleName(QStringLiteral("記事の本文"));
     viewLayout->addWidget(view);
     layout->addWidget(Panel2, 1);
     parts_.view = view;
@@ -207,6 +211,8 @@ void TForm1::buildToolbar() {
     Image1->setScaledContents(true);
     Image1->setPixmap(pictures::toolbarBackground(640, 40));
     Image1->setGeometry(0, 0, 4000, 40);
+    Image1->setAccessibleName(QStringLiteral("ツールバーの背景"));
+    Image1->setAccessibleDescription(QStringLiteral("飾りの絵"));
     auto* Bevel2 = new QFrame(toolbar);
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
     Bevel2->setFrameShape(QFrame::HLine);
@@ -217,14 +223,17 @@ void TForm1::buildToolbar() {
         const char* caption;
         const char* hint;
         pictures::Tool picture;
+        // What a screen reader says of the button beside its caption: the hint, or for the button
+        // that has none, the menu item it stands for.
+        const char* description;
     };
     const Button buttons[] = {
-        {"ExplorerButton1", "開く", "Fileを開く", pictures::Tool::Open},
-        {"ExplorerButton2", "メール", "メールを出す", pictures::Tool::Mail},
-        {"ExplorerButton3", "メンバー", "メンバー一覧", pictures::Tool::Members},
-        {"ExplorerButton4", "編集", "ｱｯﾌﾟﾌｧｲﾙ編集", pictures::Tool::Edit},
-        {"ExplorerButton5", "書き込み", "ルームに書き込む", pictures::Tool::Write},
-        {"ExplorerButton6", "設定", "", pictures::Tool::Settings},
+        {"ExplorerButton1", "開く", "Fileを開く", pictures::Tool::Open, "Fileを開く"},
+        {"ExplorerButton2", "メール", "メールを出す", pictures::Tool::Mail, "メールを出す"},
+        {"ExplorerButton3", "メンバー", "メンバー一覧", pictures::Tool::Members, "メンバー一覧"},
+        {"ExplorerButton4", "編集", "ｱｯﾌﾟﾌｧｲﾙ編集", pictures::Tool::Edit, "ｱｯﾌﾟﾌｧｲﾙ編集"},
+        {"ExplorerButton5", "書き込み", "ルームに書き込む", pictures::Tool::Write, "ルームに書き込む"},
+        {"ExplorerButton6", "設定", "", pictures::Tool::Settings, "設定メニュー"},
     };
     const QFont buttonFont = programFont(QStringLiteral("Terminal"), 8);
     int x = 0;
@@ -233,6 +242,8 @@ void TForm1::buildToolbar() {
         button->setObjectName(QString::fromUtf8(b.name));
         button->setText(QString::fromUtf8(b.caption));
         button->setToolTip(QString::fromUtf8(b.hint));
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(QString::fromUtf8(b.description));
         button->setIcon(pictures::toolButton(b.picture));
         button->setIconSize(QSize(20, 20));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -289,6 +300,8 @@ void TForm1::FormCreate() {
 
     if (state_.loadPastLog) logLoader_->ReadLog(LoadMode::PastLog);
     ApplyFont();
+    // The keyboard starts in the tree, also when the toolbar's buttons stand before it.
+    parts_.sheet->setFocus();
 }
 
 void TForm1::BuildTopLevel() { buildTopLevel(state_); }
