@@ -27,6 +27,7 @@ TDirSelDig::TDirSelDig(QWidget* parent) : QDialog(parent) {
 
     DriveComboBox1_ = new QComboBox(this);
     DriveComboBox1_->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1_->setAccessibleName(QStringLiteral("ドライブ"));
 
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -35,6 +36,7 @@ TDirSelDig::TDirSelDig(QWidget* parent) : QDialog(parent) {
 
     DirectoryListBox1_ = new QTreeView(this);
     DirectoryListBox1_->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1_->setAccessibleName(QStringLiteral("ディレクトリ"));
     DirectoryListBox1_->setModel(model_);
     DirectoryListBox1_->setHeaderHidden(true);
     for (int column = 1; column < model_->columnCount(); ++column) DirectoryListBox1_->hideColumn(column);

@@ -1,5 +1,8 @@
 #include "settings/TForm9.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QBoxLayout>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -95,6 +98,8 @@ QLabel* pictureLabel(int page, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("Image%1").arg(page));
     label->setPixmap(pictures::wizardPicture(page));
+    label->setAccessibleName(QStringLiteral("セットアップウィザードの絵"));
+    label->setAccessibleDescription(QStringLiteral("飾りの絵"));
     return label;
 }
 
@@ -145,6 +150,7 @@ TForm9::TForm9(MainParts& parts, TDirSelDig& dirSel, QWidget* parent) : QDialog(
         big.setBold(true);
         Edit5->setFont(big);
         Edit5->setFixedWidth(160);
+        labelField(page, 2, Edit5, QStringLiteral("コールサイン"));
         page->layout()->addWidget(Edit5);
         addNavigation(page, 2);
     }
@@ -155,14 +161,16 @@ TForm9::TForm9(MainParts& parts, TDirSelDig& dirSel, QWidget* parent) : QDialog(
         auto* grid = new QGridLayout;
         Edit6 = lineEdit("Edit6", page);
         Edit6->setText(fromPath(defaultEditorPath(parts_.state.executableDir)));
-        SpeedButton5 = fileButton("SpeedButton5", page, false);
+        SpeedButton5 = fileButton("SpeedButton5", page, false, "テキストエディタを選ぶ");
         Edit7 = lineEdit("Edit7", page);
         Edit7->setText(fromPath(defaultWorkDir()));
-        SpeedButton6 = fileButton("SpeedButton6", page, true);
+        SpeedButton6 = fileButton("SpeedButton6", page, true, "作業用ディレクトリを選ぶ");
         auto* editorLabel = new QLabel(QStringLiteral("テキストエディタ:"), page);
         editorLabel->setTextFormat(Qt::PlainText);
+        editorLabel->setBuddy(Edit6);
         auto* workLabel = new QLabel(QStringLiteral("作業用ディレクトリ:"), page);
         workLabel->setTextFormat(Qt::PlainText);
+        workLabel->setBuddy(Edit7);
         grid->addWidget(editorLabel, 0, 0);
         grid->addWidget(Edit6, 0, 1);
         grid->addWidget(SpeedButton5, 0, 2);
@@ -178,7 +186,8 @@ TForm9::TForm9(MainParts& parts, TDirSelDig& dirSel, QWidget* parent) : QDialog(
         QWidget* page = addPage(4, QString::fromUtf8(kHelp[3]));
         auto* row = new QHBoxLayout;
         Edit8 = lineEdit("Edit8", page);
-        SpeedButton7 = fileButton("SpeedButton7", page, true);
+        SpeedButton7 = fileButton("SpeedButton7", page, true, "ログファイルのディレクトリを選ぶ");
+        labelField(page, 4, Edit8, QStringLiteral("ログファイルのディレクトリ"));
         row->addWidget(Edit8);
         row->addWidget(SpeedButton7);
         static_cast<QBoxLayout*>(page->layout())->addLayout(row);
@@ -188,7 +197,8 @@ TForm9::TForm9(MainParts& parts, TDirSelDig& dirSel, QWidget* parent) : QDialog(
         QWidget* page = addPage(5, QString::fromUtf8(kHelp[4]));
         auto* row = new QHBoxLayout;
         Edit9 = lineEdit("Edit9", page);
-        SpeedButton8 = fileButton("SpeedButton8", page, true);
+        SpeedButton8 = fileButton("SpeedButton8", page, true, "アップロードファイルのディレクトリを選ぶ");
+        labelField(page, 5, Edit9, QStringLiteral("アップロードファイルのディレクトリ"));
         row->addWidget(Edit9);
         row->addWidget(SpeedButton8);
         static_cast<QBoxLayout*>(page->layout())->addLayout(row);
@@ -202,6 +212,9 @@ TForm9::TForm9(MainParts& parts, TDirSelDig& dirSel, QWidget* parent) : QDialog(
         Memo12->setObjectName(QStringLiteral("Memo12"));
         Memo12->setLineWrapMode(QPlainTextEdit::NoWrap);
         Memo12->setFont(programFont(QStringLiteral("Terminal"), 10));
+        // Room entries hold no tabs; Tab goes on to the next control instead of being typed.
+        Memo12->setTabChangesFocus(true);
+        labelField(page, 6, Memo12, QStringLiteral("ルームリスト"));
         QStringList rooms;
         for (const char* room : kDefaultRooms) rooms << QString::fromUtf8(room);
         Memo12->setPlainText(rooms.join(u'\n'));
@@ -231,6 +244,8 @@ TForm9::TForm9(MainParts& parts, TDirSelDig& dirSel, QWidget* parent) : QDialog(
         AllSetting->setReadOnly(true);
         AllSetting->setLineWrapMode(QPlainTextEdit::NoWrap);
         AllSetting->setFont(programFont(QStringLiteral("Terminal"), 10));
+        AllSetting->setAccessibleName(QStringLiteral("設定の一覧"));
+        check->setBuddy(AllSetting);
         box->addWidget(done);
         box->addWidget(check);
         box->addWidget(AllSetting, 1);
@@ -238,10 +253,14 @@ TForm9::TForm9(MainParts& parts, TDirSelDig& dirSel, QWidget* parent) : QDialog(
         addNavigation(page, 7);
     }
 
+    QWidget* const firstFields[kPages] = {nullptr, Edit5, Edit6, Edit8, Edit9, Memo12, AllSetting};
+    std::copy(std::begin(firstFields), std::end(firstFields), firstField_);
+    connect(Notebook1, &QStackedWidget::currentChanged, this, &TForm9::pageShown);
     connect(SpeedButton5, &QPushButton::clicked, this, &TForm9::SpeedButton5Click);
     connect(SpeedButton6, &QPushButton::clicked, this, &TForm9::SpeedButton6Click);
     connect(SpeedButton7, &QPushButton::clicked, this, &TForm9::SpeedButton7Click);
     connect(SpeedButton8, &QPushButton::clicked, this, &TForm9::SpeedButton8Click);
+    pageShown(0);
 }
 
 QWidget* TForm9::addPage(int number, const QString& help) {
@@ -280,15 +299,19 @@ QPushButton* TForm9::addNavigation(QWidget* page, int number) {
         connect(forward, &QPushButton::clicked, this, &TForm9::finishClick);
     }
     forward->setAutoDefault(false);
+    forward_[number - 1] = forward;
     row->addWidget(forward, 0, Qt::AlignBottom);
     box->addLayout(row);
     return forward;
 }
 
-QPushButton* TForm9::fileButton(const char* name, QWidget* parent, bool directory) {
+QPushButton* TForm9::fileButton(const char* name, QWidget* parent, bool directory, const char* accessibleName) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromUtf8(name));
     button->setIcon(style()->standardIcon(directory ? QStyle::SP_DirOpenIcon : QStyle::SP_FileIcon));
+    // A picture only; a screen reader says what the button picks.
+    button->setAccessibleName(QString::fromUtf8(accessibleName));
+    button->setAccessibleDescription(directory ? QStringLiteral("Directory選択を開く") : QStringLiteral("ファイルを選ぶ"));
     button->setAutoDefault(false);
     button->setFixedWidth(32);
     return button;
@@ -304,8 +327,23 @@ void TForm9::FormCreate() {
         ~RemoveFlag() { removeNoCase(path); }
     } removeFlag{flag};
     Notebook1->setCurrentIndex(0);
+    pageShown(0);
     setResult(QDialog::Rejected);
     parts_.prompter.runDialog(*this);
+}
+
+void TForm9::labelField(QWidget* page, int number, QWidget* field, const QString& accessibleName) {
+    // The page's help text is the field's label; the short name is what a screen reader says first.
+    if (auto* help = page->findChild<QLabel*>(QStringLiteral("HelpText%1").arg(number))) help->setBuddy(field);
+    field->setAccessibleName(accessibleName);
+}
+
+void TForm9::pageShown(int index) {
+    if (index < 0 || index >= kPages) return;
+    // Enter goes forward on every page, and the keyboard starts in the page's first field.
+    forward_[index]->setDefault(true);
+    QWidget* first = firstField_[index] ? firstField_[index] : forward_[index];
+    first->setFocus();
 }
 
 void TForm9::nextClick() {

@@ -38,7 +38,11 @@ public:
 private:
     QWidget* addPage(int number, const QString& help);
     QPushButton* addNavigation(QWidget* page, int number);
-    QPushButton* fileButton(const char* name, QWidget* parent, bool directory);
+    QPushButton* fileButton(const char* name, QWidget* parent, bool directory, const char* accessibleName);
+    // Makes `field` the buddy of page `number`'s help text and gives it a short accessible name.
+    void labelField(QWidget* page, int number, QWidget* field, const QString& accessibleName);
+    // The shown page's forward button becomes the default and its first field takes the focus.
+    void pageShown(int index);
     void pickDirectory(QLineEdit* field);
     void buildSummary();
 
@@ -50,6 +54,9 @@ private:
     QPlainTextEdit* Memo12 = nullptr;
     QPushButton* Button24 = nullptr;
     QPlainTextEdit* AllSetting = nullptr;
+    // Per page: "次へ" (or "[完了]"), and the field the keyboard starts in (none on the first).
+    QPushButton* forward_[7] = {};
+    QWidget* firstField_[7] = {};
 };
 
 }  // namespace mirview

@@ -97,10 +97,13 @@ QLineEdit* TSetUp::addEdit(const char* name, int maxLength, const QString& hint)
 
 void TSetUp::buildPage1(QWidget* page) {
     auto* grid = new QGridLayout(page);
-    auto button = [&](const char* name, QStyle::StandardPixmap icon) {
+    // The buttons show a picture only; a screen reader says what each one picks.
+    auto button = [&](const char* name, QStyle::StandardPixmap icon, const char* accessibleName) {
         auto* b = new QPushButton(page);
         b->setObjectName(QString::fromUtf8(name));
         b->setIcon(style()->standardIcon(icon));
+        b->setAccessibleName(QString::fromUtf8(accessibleName));
+        b->setAccessibleDescription(icon == QStyle::SP_FileIcon ? QStringLiteral("ファイルを選ぶ") : QStringLiteral("Directory選択を開く"));
         b->setAutoDefault(false);
         b->setFixedWidth(32);
         return b;
@@ -111,13 +114,13 @@ void TSetUp::buildPage1(QWidget* page) {
     Inyou->setFixedWidth(90);
     Sign = addEdit("Sign", 0, QStringLiteral("ｱｰﾃｨｸﾙの最後に付加するサイン"));
     EditorPath = addEdit("EditorPath");
-    SpeedButton4 = button("SpeedButton4", QStyle::SP_FileIcon);
+    SpeedButton4 = button("SpeedButton4", QStyle::SP_FileIcon, "エディタを選ぶ");
     tmpdir = addEdit("tmpdir", 0, kDirectoryHint);
-    SpeedButton3 = button("SpeedButton3", QStyle::SP_DirOpenIcon);
+    SpeedButton3 = button("SpeedButton3", QStyle::SP_DirOpenIcon, "作業用のﾃﾞｨﾚｸﾄﾘを選ぶ");
     logpath = addEdit("logpath", 0, kDirectoryHint);
-    SpeedButton2 = button("SpeedButton2", QStyle::SP_DirOpenIcon);
+    SpeedButton2 = button("SpeedButton2", QStyle::SP_DirOpenIcon, "ﾛｸﾞﾌｧｲﾙがあるﾃﾞｨﾚｸﾄﾘを選ぶ");
     Upload = addEdit("Upload", 0, kDirectoryHint);
-    SpeedButton1 = button("SpeedButton1", QStyle::SP_DirOpenIcon);
+    SpeedButton1 = button("SpeedButton1", QStyle::SP_DirOpenIcon, "ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙのﾃﾞｨﾚｸﾄﾘを選ぶ");
     logname = addEdit("logname", 4, QStringLiteral("四文字以内の識別子を入力"));
     logname->setFixedWidth(90);
     Edit2 = addEdit("Edit2");
@@ -192,12 +195,17 @@ void TSetUp::buildPage3(QWidget* page) {
     Edit1->setReadOnly(true);
     Edit1->setFont(fixed);
     Edit1->setText(QStringLiteral("   [MAIL]     : あなた宛のE-Mail が届きます."));
+    // The page's two fields have no label of their own.
+    Edit1->setAccessibleName(QStringLiteral("メールの項目"));
     RoomList = new QPlainTextEdit(page);
     RoomList->setObjectName(QStringLiteral("RoomList"));
     RoomList->setFont(fixed);
     RoomList->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Room names are typed in the board's own letters; the input method stays off here.
     RoomList->setAttribute(Qt::WA_InputMethodEnabled, false);
+    RoomList->setAccessibleName(QStringLiteral("ルームリスト"));
+    // Room entries hold no tabs; Tab goes on to the next control instead of being typed.
+    RoomList->setTabChangesFocus(true);
     Button1 = new QPushButton(QStringLiteral("FromFile"), page);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
@@ -247,6 +255,11 @@ void TSetUp::buildPage4(QWidget* page) {
     quit->setText(QStringLiteral("B"));
     waitst = addEdit("waitst");
     waitst->setText(QStringLiteral("SALON>"));
+    // Speed and port are shown without labels; a screen reader names them as the call lists them.
+    Baudrate->setAccessibleName(QStringLiteral("通信速度"));
+    BaudTrack->setAccessibleName(QStringLiteral("通信速度の選択"));
+    ComPort->setAccessibleName(QStringLiteral("COMMポート"));
+    ComTrack->setAccessibleName(QStringLiteral("COMMポートの選択"));
 
     auto* baudRow = new QHBoxLayout;
     baudRow->addWidget(Baudrate);
@@ -356,6 +369,7 @@ void TSetUp::K2Click() {
     // Cancelling puts back what the fields hold now, so cancelled typing never becomes live.
     const std::vector<Snapshot> opened = snapshot();
     TabbedNotebook1->setCurrentIndex(0);
+    CallSign->setFocus();
     setResult(QDialog::Rejected);
     if (parts_.prompter.runDialog(*this) == QDialog::Accepted) {
         if (std::optional<Entered> values = collect()) {
