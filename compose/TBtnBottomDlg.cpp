@@ -41,10 +41,12 @@ TBtnBottomDlg::TBtnBottomDlg(MainParts& parts, LiveSettings& live, QWidget* pare
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(pictures::mailPicture());
     Image1->setAccessibleName(QStringLiteral("メールの絵"));
+    Image1->setAccessibleDescription(QStringLiteral("飾りの絵"));
     auto* Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setPixmap(pictures::toolButton(pictures::Tool::Mail));
     Image2->setAccessibleName(QStringLiteral("メールの絵"));
+    Image2->setAccessibleDescription(QStringLiteral("飾りの絵"));
     Calls_ = new QLabel(QStringLiteral("KKKKKK"), this);
     Calls_->setObjectName(QStringLiteral("Calls"));
     Calls_->setTextFormat(Qt::PlainText);
@@ -126,6 +128,8 @@ void TBtnBottomDlg::prepare(const Bytes& userCall, const Lines& members) {
     for (const Bytes& member : members) ListBox2_->addItem(toQt(member));
     OKBtn_->setEnabled(false);
     ListBox1_->clear();
+    // Each opening starts the keyboard in the member list, the first field.
+    ListBox2_->setFocus();
 }
 
 void TBtnBottomDlg::ListBox2Click() {

@@ -42,7 +42,8 @@ TForm6::TForm6(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_
     Label1_ = new QLabel(this);
     Label1_->setObjectName(QStringLiteral("Label1"));
     Label1_->setTextFormat(Qt::PlainText);
-    Label1_->setAccessibleName(QStringLiteral("宛先"));
+    // Read by its text, the recipients, so that a screen reader says who the mail goes to.
+    Label1_->setAccessibleDescription(QStringLiteral("宛先"));
     Edit1_ = new QLineEdit(this);
     Edit1_->setObjectName(QStringLiteral("Edit1"));
     Edit1_->setFrame(false);
@@ -51,12 +52,14 @@ TForm6::TForm6(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_
     Memo1_ = new QPlainTextEdit(this);
     Memo1_->setObjectName(QStringLiteral("Memo1"));
     Memo1_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1_->setTabChangesFocus(false);
+    // Tab goes on to "書き込み", so the keyboard can leave the text.
+    Memo1_->setTabChangesFocus(true);
     Memo1_->setAccessibleName(QStringLiteral("メールの本文"));
 
     BitBtn1_ = new QPushButton(QStringLiteral("書き込み"), this);
     BitBtn1_->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1_->setAutoDefault(false);
+    BitBtn1_->setDefault(true);
     BitBtn2_ = new QPushButton(QStringLiteral("取り消し"), this);
     BitBtn2_->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2_->setAutoDefault(false);
