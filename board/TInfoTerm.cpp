@@ -26,7 +26,8 @@ TInfoTerm::TInfoTerm(const MainParts& parts, QWidget* parent) : QDialog(parent),
     o->setTextFormat(Qt::PlainText);
     o->setAlignment(Qt::AlignCenter);
     o->setWordWrap(true);
-    o->setAccessibleName(QStringLiteral("コネクトの状況"));
+    // Read by its text, so each new progress text is announced as the label's name changes.
+    o->setAccessibleDescription(QStringLiteral("コネクトの状況"));
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->addWidget(o);
 

@@ -71,6 +71,12 @@ TOKBottomDlg::TOKBottomDlg(QWidget* parent) : QDialog(parent) {
     OKBtn->setFocus();
 }
 
+void TOKBottomDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Every call's question starts on "コネクト", wherever the last one left the keyboard.
+    OKBtn->setFocus();
+}
+
 TOKBottomDlg1::TOKBottomDlg1(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("OKBottomDlg1"));
     setWindowTitle(QStringLiteral("アップロード"));
@@ -81,6 +87,11 @@ TOKBottomDlg1::TOKBottomDlg1(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1, 1);
     addButtons(*this, layout, OKBtn, CancelBtn, QStringLiteral("OK"));
+    OKBtn->setFocus();
+}
+
+void TOKBottomDlg1::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
     OKBtn->setFocus();
 }
 

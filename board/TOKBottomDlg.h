@@ -21,6 +21,9 @@ public:
     QPlainTextEdit* Parm = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 // "アップロード": whether the pending upload file goes out on this call.
@@ -32,6 +35,9 @@ public:
     QLabel* Label1 = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace mirview
