@@ -1,0 +1,493 @@
+// Keyboard and screen-reader access: every window the program makes, seen through Qt's
+// accessibility interface in process; and whole rounds of work done by keyboard alone.
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWindow>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "app/Program.h"
+#include "app/TForm1.h"
+#include "board/TInfoTerm.h"
+#include "compose/TForm6.h"
+#include "library/OutlineModel.h"
+#include "settings/TextFile.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TempDir.h"
+
+using namespace mirview;
+
+namespace {
+
+Bytes fileBytes(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
+
+QString pathOf(const QWidget* w) {
+    QStringList parts;
+    for (; w; w = w->parentWidget()) {
+        parts.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+        if (w->isWindow()) break;
+    }
+    return parts.join(u'/');
+}
+
+QString focusName() {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName() : QStringLiteral("<none>");
+}
+
+QAccessibleInterface* accessible(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
+
+// The parts of Qt's composite controls (a tab bar's scroll buttons, a combo box's popup, a
+// view's header and scroll bars, the menu bar's extension button) are Qt's own, not the program's controls.
+bool partOfQtControl(const QWidget* w, const QWidget* window) {
+    if (qobject_cast<const QScrollBar*>(w) || qobject_cast<const QHeaderView*>(w)) return true;
+    for (const QWidget* up = w->parentWidget(); up && up != window; up = up->parentWidget()) {
+        if (qobject_cast<const QTabBar*>(up) || qobject_cast<const QComboBox*>(up) || qobject_cast<const QMenuBar*>(up)) return true;
+    }
+    return false;
+}
+
+// What a user works with: the controls that an accessible name must describe.
+bool isInput(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QComboBox*>(w);
+}
+bool isInteractive(const QWidget* w) { return isInput(w) || qobject_cast<const QAbstractButton*>(w); }
+
+bool hasLabelRelation(QWidget* w) {
+    for (const auto& relation : accessible(w)->relations(QAccessible::Label)) {
+        if (qobject_cast<QLabel*>(relation.first->object())) return true;
+    }
+    return false;
+}
+
+bool activate(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+// Shows a window and waits until it has the keyboard. The offscreen platform keeps a hidden
+// window as its focus window and then ignores a new activation of it, so its parent window
+// takes the activation in between.
+[[nodiscard]] bool showActive(QWidget* window) {
+    if (QApplication::activeWindow() != window && QGuiApplication::focusWindow() &&
+        QGuiApplication::focusWindow() == window->windowHandle() && window->parentWidget()) {
+        if (!activate(window->parentWidget()->window())) return false;
+    }
+    return activate(window);
+}
+
+// Counts every mouse event the application sees.
+class MouseWatch : public QObject {
+public:
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            ++events;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+const Bytes kCapture = "SALON>N1\r\n[SALON 0121] JR1ABC 26/12/20 09:01      5 Meeting\r\nhello\r\n----- End of Message -----\r\nSALON>B\r\n";
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> dir;
+    test::ScriptedPrompter prompter;
+
+    // A user with the toolbar shown, an editor script that types one line into the file it is
+    // given and notes each start, a work and an upload directory, one room and one member.
+    void setUpProgramDir() {
+        const std::string script = dir->file("edit.sh");
+        writeFileAtomic(script, "#!/bin/sh\nprintf 'typed\\r\\n' >> \"$1\"\nprintf '%s\\n' \"$1\" >> '" + dir->file("starts") + "'\n");
+        ::chmod(script.c_str(), 0755);
+        std::filesystem::create_directory(dir->file("work"));
+        std::filesystem::create_directory(dir->file("up"));
+        writeFileAtomic(dir->file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1ABC\r\nInyou=>\r\nSign=de JA1ABC\r\nToolBar=1\r\n\r\n"
+                                                  "[Dir]\r\nEditorPath=" + script + "\r\nTmpDir=" + dir->file("work/") +
+                                                      "\r\nUpFile=" + dir->file("up/") + "\r\nLogPath=" + dir->path() + "\r\n");
+        writeFileAtomic(dir->file("RoomList.TXT"), "  1. SALON    : room\r\n");
+        writeFileAtomic(dir->file("Member.txt"), "JR1ABC\r\n");
+        writeFileAtomic(dir->file("capture.log"), kCapture);
+    }
+
+    // Every window of the program: the main window, the dialogs it owns and the help window.
+    static QList<QWidget*> programWindows(TForm1& form) {
+        form.action(QStringLiteral("KU1"))->trigger();
+        QList<QWidget*> windows{&form};
+        for (QWidget* w : form.findChildren<QWidget*>()) {
+            if (w->isWindow() && !qobject_cast<QMenu*>(w) && !partOfQtControl(w, &form) && w->parentWidget() == &form) windows << w;
+        }
+        for (QWidget* w : windows) w->hide();
+        return windows;
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<test::TempDir>();
+        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir->path()));
+        prompter = test::ScriptedPrompter();
+        setUpProgramDir();
+    }
+
+    // (a) Each control says what it is; each label points at its control; pictures say what
+    // they show.
+    void everyControlOfEveryWindowIsNamed() {
+        Program program(prompter);
+        TForm1& form = program.mainWindow();
+        const QList<QWidget*> windows = programWindows(form);
+        QStringList names;
+        for (QWidget* w : windows) names << w->objectName();
+        names.sort();
+        QCOMPARE(names, (QStringList{"AboutBox", "BtnBottomDlg", "BtnBottomDlg1", "DirSelDig", "Form1", "Form6", "Form7", "Form9",
+                                     "HelpWindow", "InfoTerm", "OKBottomDlg", "OKBottomDlg1", "SetUp"}));
+
+        int controls = 0;
+        for (QWidget* window : windows) {
+            for (QWidget* w : window->findChildren<QWidget*>()) {
+                if (w->window() != window || partOfQtControl(w, window)) continue;
+                QAccessibleInterface* iface = accessible(w);
+                QVERIFY2(iface, qPrintable(pathOf(w)));
+                if (isInteractive(w)) {
+                    ++controls;
+                    QVERIFY2(!iface->text(QAccessible::Name).isEmpty(), qPrintable(pathOf(w) + " has no accessible name"));
+                }
+                // An input control is named by the label it is the buddy of, or by a name of its
+                // own where it has no label.
+                if (isInput(w)) {
+                    QVERIFY2(hasLabelRelation(w) || !w->accessibleName().isEmpty(), qPrintable(pathOf(w) + " has neither label nor name"));
+                }
+                if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->text().isEmpty()) {
+                    QVERIFY2(!iface->text(QAccessible::Description).isEmpty(), qPrintable(pathOf(w) + " is a picture button without description"));
+                }
+                if (auto* label = qobject_cast<QLabel*>(w)) {
+                    if (!label->pixmap().isNull()) {
+                        QVERIFY2(!iface->text(QAccessible::Name).isEmpty() && !iface->text(QAccessible::Description).isEmpty(),
+                                 qPrintable(pathOf(w) + " is a picture without name or description"));
+                    }
+                    if (QWidget* buddy = label->buddy()) {
+                        bool related = false;
+                        for (const auto& relation : accessible(buddy)->relations(QAccessible::Label)) related |= relation.first == iface;
+                        QVERIFY2(related, qPrintable(pathOf(w) + " is not the label of " + pathOf(buddy)));
+                    }
+                }
+            }
+        }
+        QVERIFY(controls > 60);
+
+        // The toolbar's buttons are named by their captions and described by their hints.
+        for (const char* name : {"ExplorerButton1", "ExplorerButton5"}) {
+            QToolButton* button = form.toolButton(QString::fromUtf8(name));
+            QCOMPARE(accessible(button)->text(QAccessible::Name), button->text());
+            QCOMPARE(accessible(button)->text(QAccessible::Description), button->toolTip());
+        }
+        // The tree's rows are read by their text.
+        prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
+        form.action(QStringLiteral("KUpLoad1"))->trigger();
+        QAccessibleInterface* tree = accessible(form.parts().sheet);
+        QStringList rows;
+        for (int i = 0; i < tree->childCount(); ++i) rows << tree->child(i)->text(QAccessible::Name);
+        QVERIFY2(rows.contains(QStringLiteral("  1. SALON    : room")), qPrintable(rows.join(u'|')));
+    }
+
+    void dialogsHaveTabOrderDefaultAndCancel_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("tabOrder");
+        QTest::addColumn<QString>("defaultButton");
+        QTest::addColumn<QString>("cancelButton");
+        auto row = [](const char* dialog, QStringList order, const char* def, const char* cancel) {
+            QTest::newRow(dialog) << QString::fromUtf8(dialog) << order << QString::fromUtf8(def) << QString::fromUtf8(cancel);
+        };
+        row("DirSelDig", {"DriveComboBox1", "DirectoryListBox1", "OkButton", "CancelButton"}, "OkButton", "CancelButton");
+        row("SetUp",
+            {"CallSign", "Inyou", "Sign", "EditorPath", "SpeedButton4", "tmpdir", "SpeedButton3", "logpath", "SpeedButton2", "Upload",
+             "SpeedButton1", "logname", "Edit2", "OkButton", "CancelButton", "qt_tabwidget_tabbar"},
+            "OkButton", "CancelButton");
+        row("Form9", {"NextButton1"}, "NextButton1", "");
+        row("AboutBox", {"OKButton"}, "OKButton", "");
+        row("BtnBottomDlg", {"ListBox2", "Edit1", "BitBtn1", "BitBtn2", "ListBox1", "OKBtn", "CancelBtn"}, "OKBtn", "CancelBtn");
+        row("Form6", {"Edit1", "Memo1", "BitBtn1", "BitBtn2"}, "BitBtn1", "BitBtn2");
+        row("Form7", {"ListBox1", "Button1"}, "Button1", "");
+        row("BtnBottomDlg1", {"Edit1", "Edit2", "Button1", "Button2"}, "Button1", "Button2");
+        row("OKBottomDlg", {"Parm", "OKBtn", "CancelBtn"}, "OKBtn", "CancelBtn");
+        row("OKBottomDlg1", {"OKBtn", "CancelBtn"}, "OKBtn", "CancelBtn");
+        row("InfoTerm", {"Button1"}, "Button1", "Button1");
+    }
+
+    // Tab goes through the controls in reading order, Enter presses the default button, Escape and
+    // the cancel button (reached by Tab, pressed by Space) close the dialog as cancelled.
+    void dialogsHaveTabOrderDefaultAndCancel() {
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, tabOrder);
+        QFETCH(QString, defaultButton);
+        QFETCH(QString, cancelButton);
+        Program program(prompter);
+        QVERIFY(activate(&program.mainWindow()));
+        auto* d = program.mainWindow().findChild<QDialog*>(dialog);
+        QVERIFY(d);
+
+        QVERIFY(showActive(d));
+        d->findChild<QWidget*>(tabOrder.front())->setFocus(Qt::TabFocusReason);
+        QStringList walked{focusName()};
+        for (int i = 0; i < tabOrder.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << focusName();
+        }
+        QCOMPARE(walked, tabOrder + QStringList{tabOrder.front()});
+
+        QList<QPushButton*> defaults;
+        for (QPushButton* button : d->findChildren<QPushButton*>()) {
+            if (button->isDefault()) defaults << button;
+        }
+        QCOMPARE(defaults.size(), 1);
+        QPushButton* def = defaults.front();
+        QCOMPARE(def->objectName(), defaultButton);
+        // "編集開始" of the mail dialog waits for a recipient; here only the key is in question.
+        def->setEnabled(true);
+        QSignalSpy pressed(def, &QAbstractButton::clicked);
+        d->findChild<QWidget*>(tabOrder.front())->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(pressed.size(), 1);
+
+        QVERIFY(showActive(d));
+        d->setResult(QDialog::Accepted);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+
+        if (cancelButton.isEmpty()) return;
+        QVERIFY(showActive(d));
+        d->setResult(QDialog::Accepted);
+        for (int i = 0; i < 20 && focusName() != cancelButton; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusName(), cancelButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+    }
+
+    // Each command's dialog opens with the keyboard in its first field: the room name of the room
+    // message, the callsign of the settings, the member list of the mail, the title of the mail
+    // form, and the connect button of the call's confirmation.
+    void commandsOpenTheirDialogsInTheFirstField() {
+        Program program(prompter);
+        TForm1& form = program.mainWindow();
+        QVERIFY(showActive(&form));
+        QStringList focused;
+        auto note = [&](QDialog& d) {
+            if (!showActive(&d)) return int(QDialog::Rejected);
+            focused << d.objectName() + u':' + focusName();
+            // Leave the focus on another control, so the next opening has to put it back.
+            QWidget* other = QApplication::focusWidget()->previousInFocusChain();
+            while (!(other->focusPolicy() & Qt::TabFocus)) other = other->previousInFocusChain();
+            other->setFocus();
+            d.hide();
+            return int(QDialog::Rejected);
+        };
+        for (int round = 0; round < 2; ++round) {
+            prompter.dialogs.push_back(note);
+            form.action(QStringLiteral("K7"))->trigger();
+            prompter.dialogs.push_back(note);
+            form.action(QStringLiteral("K2"))->trigger();
+            prompter.dialogs.push_back(note);
+            form.action(QStringLiteral("K5"))->trigger();
+            prompter.dialogs.push_back(note);
+            form.action(QStringLiteral("Aboutthisapplication1"))->trigger();
+            // The mail: a recipient typed and added by keyboard, then "編集開始" by Enter.
+            prompter.dialogs.push_back([&](QDialog& d) {
+                note(d);
+                if (!showActive(&d)) return int(QDialog::Rejected);
+                d.findChild<QWidget*>(QStringLiteral("Edit1"))->setFocus();
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("JR1ABC"));
+                d.findChild<QWidget*>(QStringLiteral("BitBtn1"))->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                return d.result();
+            });
+            prompter.dialogs.push_back(note);
+            form.action(QStringLiteral("KW1"))->trigger();
+        }
+        const QStringList once{"BtnBottomDlg1:Edit1", "SetUp:CallSign", "OKBottomDlg:OKBtn", "AboutBox:OKButton",
+                               "BtnBottomDlg:ListBox2", "Form6:Edit1"};
+        QCOMPARE(focused, once + once);
+    }
+
+    // The main window: the tree has the keyboard at start, Tab goes on to the viewer and the
+    // toolbar's buttons and back; every toolbar command is also a menu item.
+    void mainWindowByTab() {
+        Program program(prompter);
+        TForm1& form = program.mainWindow();
+        QVERIFY(showActive(&form));
+        QStringList walked{focusName()};
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << focusName();
+        }
+        QCOMPARE(walked, (QStringList{"sheet", "View", "ExplorerButton1", "ExplorerButton2", "ExplorerButton3", "ExplorerButton4",
+                                      "ExplorerButton5", "ExplorerButton6", "sheet"}));
+    }
+
+    void everyToolbarCommandIsAMenuItem_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("item");
+        for (const auto& [button, item] : {std::pair{"ExplorerButton1", "KUpLoad1"}, {"ExplorerButton2", "KW1"}, {"ExplorerButton3", "K6"},
+                                           {"ExplorerButton4", "KO1"}, {"ExplorerButton5", "KR1"}, {"ExplorerButton6", "K2"}}) {
+            QTest::newRow(button) << QString::fromUtf8(button) << QString::fromUtf8(item);
+        }
+    }
+
+    void everyToolbarCommandIsAMenuItem() {
+        QFETCH(QString, button);
+        QFETCH(QString, item);
+        Program program(prompter);
+        TForm1& form = program.mainWindow();
+        // What a command did: what it asked, which windows it showed, which files the editor got.
+        auto run = [&](const std::function<void()>& command) {
+            prompter.asked.clear();
+            std::filesystem::remove(dir->file("starts"));
+            command();
+            QStringList effect;
+            for (const auto& asked : prompter.asked) effect << asked.kind + u':' + asked.text;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && w != &form && !qobject_cast<QMenu*>(w)) effect << w->objectName();
+                w->hide();
+            }
+            if (button == QStringLiteral("ExplorerButton4")) {
+                if (!QTest::qWaitFor([&] { return std::filesystem::exists(dir->file("starts")); }, 60000)) effect << "no editor";
+                effect << QString::fromStdString(fileBytes(dir->file("starts")));
+            }
+            return effect;
+        };
+        const QStringList byButton = run([&] { form.toolButton(button)->click(); });
+        const QStringList byItem = run([&] { form.action(item)->trigger(); });
+        QVERIFY(!byButton.isEmpty());
+        QCOMPARE(byItem, byButton);
+        // The item is reached from the keyboard: its menu's mnemonic and its own.
+        QVERIFY(!QKeySequence::mnemonic(form.action(item)->text()).isEmpty());
+    }
+
+    // (b) One round by keyboard alone: the file command through its menu mnemonic, the article
+    // by arrow keys, the reply by Ctrl+R with the real editor, the question answered OK.
+    void aRoundByKeyboardAlone() {
+        Program program(prompter);
+        TForm1& form = program.mainWindow();
+        MouseWatch mice;
+        qApp->installEventFilter(&mice);
+        QVERIFY(showActive(&form));
+        QCOMPARE(focusName(), QStringLiteral("sheet"));
+
+        prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
+        QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), QStringLiteral("File1"));
+        QTest::keyClick(menu, Qt::Key_U);
+        QCOMPARE(prompter.texts(QStringLiteral("file")).size(), 1);
+        QVERIFY(form.state().outline.findFirstByText("SALON #0121/JR1ABC  [Meeting ]") != kNoNode);
+
+        // Back in the tree: Down to the first node, the room, Right opens it, Down to its article.
+        QTRY_COMPARE(focusName(), QStringLiteral("sheet"));
+        QTreeView* sheet = form.parts().sheet;
+        QStringList current;
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down}) {
+            QTest::keyClick(sheet, key);
+            current << sheet->currentIndex().data().toString();
+        }
+        QCOMPARE(current, (QStringList{"    [MAIL]    : JA1ABC局宛のメールが届きます.", "  1. SALON    : room", "  1. SALON    : room",
+                                       "SALON #0121/JR1ABC  [Meeting ]"}));
+        QCOMPARE(form.parts().view->toPlainText(), QStringLiteral("hello\n----- End of Message -----"));
+
+        prompter.answers.push_back(true);
+        QTest::keyClick(sheet, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("アップロードファイルに書き込みますか？")});
+        QCOMPARE(fileBytes(dir->file("up/UpFile.TXT")),
+                 Bytes("W SALON\r\nRe: Meeting \r\n>hello\r\n>----- End of Message -----\r\ntyped\r\nde JA1ABC\r\n.\r\n"));
+        QVERIFY(!std::filesystem::exists(dir->file("work/tmp.$$$")));
+        qApp->removeEventFilter(&mice);
+        QCOMPARE(mice.events, 0);
+    }
+
+    // The first-run wizard by keyboard: Enter goes on, each page starts in its field, Tab leaves
+    // the room list, and "[完了]" writes the settings.
+    void theWizardByKeyboardAlone() {
+        writeFileAtomic(dir->file("MirWiz.flg"), "");
+        QStringList focused;
+        prompter.dialogs.push_back([&](QDialog& wizard) {
+            if (!showActive(&wizard)) return int(QDialog::Rejected);
+            focused << focusName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            focused << focusName();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("JA1XYZ"));
+            for (int page = 2; page <= 5; ++page) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                focused << focusName();
+            }
+            for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            focused << focusName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            focused << focusName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return wizard.result();
+        });
+        Program program(prompter);
+        QCOMPARE(focused, (QStringList{"NextButton1", "Edit5", "Edit6", "Edit8", "Edit9", "Memo12", "NextButton6", "AllSetting"}));
+        QVERIFY(fileBytes(dir->file("MIRVIEW.INI")).find("CallSign=JA1XYZ\r\n") != Bytes::npos);
+    }
+
+    // Labels whose text the program changes are read by that text, so the change is announced.
+    void changingLabelsAreReadByTheirText() {
+        Program program(prompter);
+        TForm1& form = program.mainWindow();
+        auto* info = form.findChild<TInfoTerm*>(QStringLiteral("InfoTerm"));
+        info->showProgress(info->beginCall(), QStringLiteral("コネクトしました。"));
+        QCOMPARE(accessible(info->o)->text(QAccessible::Name), QStringLiteral("コネクトしました。"));
+        QVERIFY(!accessible(info->o)->text(QAccessible::Description).isEmpty());
+
+        auto* mail = form.findChild<TForm6*>(QStringLiteral("Form6"));
+        mail->prepare(QStringLiteral("JR1ABC | "), QFont());
+        auto* to = mail->findChild<QLabel*>(QStringLiteral("Label1"));
+        QCOMPARE(accessible(to)->text(QAccessible::Name), QStringLiteral("JR1ABC | "));
+
+        prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
+        form.action(QStringLiteral("KUpLoad1"))->trigger();
+        QCOMPARE(accessible(form.parts().statusPanel0)->text(QAccessible::Name), QStringLiteral("待機中"));
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "AccessibilityTest.moc"
