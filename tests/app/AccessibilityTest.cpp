@@ -348,7 +348,7 @@ private slots:
     }
 
     // The main window: the tree has the keyboard at start, Tab goes on to the viewer and the
-    // toolbar's buttons and back; every toolbar command is also a menu item.
+    // toolbar's buttons and back.
     void mainWindowByTab() {
         Program program(prompter);
         TForm1& form = program.mainWindow();
@@ -360,6 +360,17 @@ private slots:
         }
         QCOMPARE(walked, (QStringList{"sheet", "View", "ExplorerButton1", "ExplorerButton2", "ExplorerButton3", "ExplorerButton4",
                                       "ExplorerButton5", "ExplorerButton6", "sheet"}));
+
+        // The help is a window of its own; Escape closes it as it closes a dialog.
+        QTest::keyClick(&form, Qt::Key_H, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_U);
+        auto* help = form.findChild<QWidget*>(QStringLiteral("HelpWindow"));
+        QVERIFY(help);
+        QVERIFY(showActive(help));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!help->isVisible());
     }
 
     void everyToolbarCommandIsAMenuItem_data() {
