@@ -8,7 +8,6 @@
 #endif
 #include <cstdint>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <iterator>
 #include <unistd.h>
@@ -148,153 +147,105 @@ std::uint64_t lineEndMask(const char* p) {
 #endif
 }
 
-// The rules of TextLines on a file mapped into memory. Line ends are found 64 bytes at a time,
-// so that the many short lines of a capture cost little each. The pages behind the line being
-// read are given back as the reading goes on, so that a large capture is never resident beside
-// the texts taken from it.
-class MappedLines {
+// The rules of TextLines on a file, read in pieces. Line ends are found 64 bytes at a time, so
+// that the many short lines of a capture cost little each; a line longer than the buffer grows
+// it. The file is read, not mapped: a log that another program cuts short while it is read
+// must not bring the reader down.
+class FileLines {
 public:
-    MappedLines(const char* data, std::size_t size) : data_(data), mapped_(size), end_(size) { loadBlock(); }
-    ~MappedLines() { ::munmap(const_cast<char*>(data_), mapped_); }
-    MappedLines(const MappedLines&) = delete;
-    MappedLines& operator=(const MappedLines&) = delete;
+    explicit FileLines(const OpenFile& file) : file_(file) {
+        // A small file gets a small buffer: most captures are a day's log.
+        const std::size_t size = file.size() > 0 && file.size() < kPiece ? file.size() + 1 : kPiece;
+        buffer_.resize(std::max<std::size_t>(size, 4096));
+    }
 
     bool next(std::string_view& line) {
-        if (pos_ >= end_) return false;
-        giveBack();
-        while (mask_ == 0) {
-            block_ += 64;
-            if (block_ >= end_) {
-                // The last line, without a line end.
-                line = std::string_view(data_ + pos_, end_ - pos_);
-                pos_ = end_;
-                return true;
-            }
-            loadBlock();
-        }
-        const std::size_t at = block_ + static_cast<std::size_t>(__builtin_ctzll(mask_));
-        mask_ &= mask_ - 1;
-        line = std::string_view(data_ + pos_, at - pos_);
-        if (data_[at] == kCtrlZ) {
-            // The end of the text: what stands before it is a last line, unless nothing does.
-            end_ = pos_ = at;
-            return !line.empty();
-        }
-        pos_ = at + 1;
-        if (pos_ < end_ && data_[pos_] == '\n') ++pos_;
-        return true;
-    }
-
-private:
-    static constexpr std::size_t kGiveBack = 8 << 20;
-
-    // The line ends of the block at block_; the last, short block is copied out first so that
-    // nothing past the end of the file is read.
-    void loadBlock() {
-        if (end_ - block_ >= 64) {
-            mask_ = lineEndMask(data_ + block_);
-        } else {
-            char tail[64] = {};
-            std::memcpy(tail, data_ + block_, end_ - block_);
-            mask_ = lineEndMask(tail) & ((std::uint64_t{1} << (end_ - block_)) - 1);
-        }
-    }
-
-    void giveBack() {
-        if (pos_ < returned_ + kGiveBack) return;
-        static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t upTo = pos_ / page * page;
-        ::madvise(const_cast<char*>(data_) + returned_, upTo - returned_, MADV_DONTNEED);
-        returned_ = upTo;
-    }
-
-    const char* data_;
-    std::size_t mapped_;
-    std::size_t end_;           // the end of the text: the file's end, or its first Ctrl-Z once met
-    std::size_t pos_ = 0;       // start of the line not yet handed out
-    std::size_t block_ = 0;     // the 64 bytes whose line ends are in mask_
-    std::uint64_t mask_ = 0;    // line ends of the block not yet handed out
-    std::size_t returned_ = 0;  // pages before this are given back
-};
-
-// The same rules on a file that cannot be mapped, read in pieces; a line longer than the buffer
-// grows it.
-class PieceLines {
-public:
-    explicit PieceLines(const OpenFile& file) : file_(file) { buffer_.resize(kPiece); }
-
-    bool next(std::string_view& line) {
+        if (finished_) return false;
         for (;;) {
-            const char* data = buffer_.data();
-            if (const void* cr = std::memchr(data + scanned_, '\r', end_ - scanned_)) {
-                const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-                line = std::string_view(data + begin_, at - begin_);
-                begin_ = scanned_ = at + 1;
+            if (mask_ != 0) {
+                const std::size_t at = blockStart_ + static_cast<std::size_t>(__builtin_ctzll(mask_));
+                mask_ &= mask_ - 1;
+                line = std::string_view(buffer_.data() + begin_, at - begin_);
+                if (buffer_[at] == kCtrlZ) {
+                    // The end of the text: what stands before it is a last line, unless nothing does.
+                    finished_ = true;
+                    return !line.empty();
+                }
+                begin_ = at + 1;
                 if (begin_ < end_) {
-                    if (data[begin_] == '\n') begin_ = scanned_ = begin_ + 1;
+                    if (buffer_[begin_] == '\n') ++begin_;
                 } else {
-                    skipLf_ = true;  // the LF, if any, is in the next piece
+                    skipLf_ = true;  // the LF, if any, comes with the next piece
                 }
                 return true;
             }
-            scanned_ = end_;
-            if (!fill()) {
-                if (begin_ == end_) return false;
-                line = std::string_view(buffer_.data() + begin_, end_ - begin_);
-                begin_ = scanned_ = end_;
-                return true;
+            if (end_ - scanned_ < 64 && !eof_) {
+                fill();
+                continue;
             }
+            if (scanned_ >= end_) {
+                // The last line, without a line end.
+                finished_ = true;
+                line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+                return !line.empty();
+            }
+            blockStart_ = scanned_;
+            const std::size_t held = std::min<std::size_t>(64, end_ - scanned_);
+            if (held == 64) {
+                mask_ = lineEndMask(buffer_.data() + scanned_);
+            } else {
+                char tail[64] = {};
+                std::memcpy(tail, buffer_.data() + scanned_, held);
+                mask_ = lineEndMask(tail) & ((std::uint64_t{1} << held) - 1);
+            }
+            scanned_ += held;
         }
     }
 
 private:
     static constexpr std::size_t kPiece = 1 << 20;
 
-    // Brings in the next piece behind the unfinished line; false at the end of the text.
-    bool fill() {
-        if (done_) return false;
-        if (begin_ > 0) {
-            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-            end_ -= begin_;
-            scanned_ -= begin_;
-            begin_ = 0;
+    // Brings in more of the file behind the unfinished line; sets eof_ at its end.
+    void fill() {
+        // Keep the unfinished line and the bytes not yet scanned; the LF of a CR LF can put the
+        // line's start one byte past the scan.
+        const std::size_t keepFrom = std::min(begin_, scanned_);
+        if (keepFrom > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + keepFrom, end_ - keepFrom);
+            end_ -= keepFrom;
+            scanned_ -= keepFrom;
+            begin_ -= keepFrom;
         }
         if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
         for (;;) {
             errno = 0;
-            ssize_t n = ::read(file_.fd(), buffer_.data() + end_, buffer_.size() - end_);
+            const ssize_t n = ::read(file_.fd(), buffer_.data() + end_, buffer_.size() - end_);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) throw FileError(file_.path(), "ファイルを読めません");
             if (n == 0) {
-                done_ = true;
-                return false;
+                eof_ = true;
+                return;
             }
-            std::size_t from = end_;
+            const std::size_t from = end_;
             end_ += static_cast<std::size_t>(n);
             if (skipLf_) {
                 skipLf_ = false;
-                if (buffer_[from] == '\n') {
-                    std::memmove(buffer_.data() + from, buffer_.data() + from + 1, end_ - from - 1);
-                    --end_;
-                    if (end_ == from) continue;
-                }
+                if (buffer_[from] == '\n') ++begin_;  // never a line end, so no block holds it
             }
-            if (const void* z = std::memchr(buffer_.data() + from, kCtrlZ, end_ - from)) {
-                end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buffer_.data());
-                done_ = true;
-                return end_ > from;
-            }
-            return true;
+            return;
         }
     }
 
     const OpenFile& file_;
     Bytes buffer_;
-    std::size_t begin_ = 0;    // start of the line not yet handed out
-    std::size_t scanned_ = 0;  // searched for CR up to here
-    std::size_t end_ = 0;      // bytes held
+    std::size_t begin_ = 0;       // start of the line not yet handed out
+    std::size_t end_ = 0;         // bytes held
+    std::size_t scanned_ = 0;     // line ends are known up to here
+    std::size_t blockStart_ = 0;  // the block whose line ends not yet handed out are in mask_
+    std::uint64_t mask_ = 0;
     bool skipLf_ = false;
-    bool done_ = false;
+    bool eof_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace
@@ -440,14 +391,7 @@ ReadResult ThFileRead::readText(std::string_view text, LoadMode mode, bool saveT
 
 ReadResult ThFileRead::readFile(const std::string& path, LoadMode mode, bool saveToFile) {
     const OpenFile file(path);
-    if (file.size() > 0) {
-        void* data = ::mmap(nullptr, file.size(), PROT_READ, MAP_PRIVATE, file.fd(), 0);
-        if (data != MAP_FAILED) {
-            MappedLines lines(static_cast<const char*>(data), file.size());
-            return read(lines, mode, saveToFile);
-        }
-    }
-    PieceLines lines(file);
+    FileLines lines(file);
     return read(lines, mode, saveToFile);
 }
 

@@ -382,13 +382,16 @@ void readThroughPipe(DataDir& to, const Bytes& text) {
 }  // namespace
 
 TEST(CaptureReader, ReadingAFileGivesWhatReadingTheTextGives) {
-    // A file is mapped and searched for Ctrl-Z a block ahead, its pages given back every 8 MiB;
-    // a pipe is read in pieces of 1 MiB. Put line ends, a Ctrl-Z and long lines across those edges.
+    // A file or a pipe is read in pieces of 1 MiB and searched for line ends 64 bytes at a time.
+    // Put line ends, a Ctrl-Z and long lines across those edges.
     const std::size_t piece = 1 << 20;
     const Bytes head = header("SALON", "0001", "QQ1ABC", "9999", "edge") + "\r\nbody";
     // A junk line, then the article's header and its first body line, up to byte `at`.
     auto upTo = [&](std::size_t at, const Bytes& rest) { return Bytes(at - head.size() - 2, 'x') + "\r\n" + head + rest; };
     const Bytes next = header("SALON", "0002", "QQ2ABC", "   3", "b") + "\r\nabc\r\n-----\r\n";
+    // Line ends are found 64 bytes at a time: a CR LF across the last whole block of a small file.
+    const Bytes small = header("SALON", "0003", "QQ3ABC", "  99", "t") + "\r\n";
+    const Bytes acrossBlock = small + Bytes(127 - small.size(), 'b') + "\r\n-----\r\n";
     const struct {
         const char* name;
         Bytes text;
@@ -399,8 +402,8 @@ TEST(CaptureReader, ReadingAFileGivesWhatReadingTheTextGives) {
         {"a lone LF after the LF of a split CR LF", upTo(piece - 1, "\r\n\nabc\r\n-----\r\n" + next), 2},
         {"Ctrl-Z at the start of a piece", upTo(piece - 1, "\r\x1a" + next), 1},
         {"a line of three pieces", Bytes(3 * piece, 'y') + "\r\n" + next, 1},
-        {"an article across the point where pages are given back", upTo((8 << 20) + 1, "\r\n-----\r\n" + next), 2},
         {"no line end at all", Bytes(piece + 10, '['), 0},
+        {"CR LF across 64-byte blocks near the end of the file", acrossBlock, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
