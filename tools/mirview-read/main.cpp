@@ -16,7 +16,6 @@
 #include "library/ArticleJson.h"
 #include "library/CaptureReader.h"
 #include "library/StartState.h"
-#include "settings/Cp932.h"
 #include "settings/ProfileFile.h"
 #include "settings/SideFiles.h"
 
@@ -81,8 +80,7 @@ int run(int argc, char** argv) {
     } else if (daily) {
         const Bytes logPath = settings.readString("Dir", "LogPath", "");
         const Bytes logName = settings.readString("Dir", "LogName", "Log");
-        // The settings file is Shift-JIS; the file system's names are UTF-8.
-        readings.emplace_back(cp932ToUtf8(logPath + logName + state.todayStamp) + ".log", LoadMode::DailyLog);
+        readings.emplace_back(pathFromSetting(logPath + logName + state.todayStamp + ".log"), LoadMode::DailyLog);
     } else {
         for (const std::string& file : files) readings.emplace_back(file, LoadMode::ChosenFile);
     }
