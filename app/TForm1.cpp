@@ -22,6 +22,7 @@
 #include "library/ListHousekeeping.h"
 #include "library/LogLoader.h"
 #include "library/OutlineModel.h"
+#include "library/StartState.h"
 #include "resources/Pictures.h"
 #include "settings/Cp932.h"
 #include "settings/ProfileFile.h"
@@ -262,14 +263,9 @@ QToolButton* TForm1::toolButton(const QString& name) const { return toolButtons_
 void TForm1::FormCreate() {
     setWindowTitle(QStringLiteral("ミルカログビュワー"));
     state_.executableDir = executableDir();
-    state_.programDir = chooseProgramDir(state_.executableDir);
-    state_.todayStamp = todayStamp();
-    state_.articleCount = 1;
-    state_.members.clear();
-    if (std::optional<Lines> rooms = readListFile(state_.roomListPath())) {
-        state_.roomNames() = *rooms;
-    } else {
-        state_.roomNames().clear();
+    // The program directory, today's stamp, the room list, the callsign, the mail and room
+    // nodes and the member list, as every part of the program starts from them.
+    if (!loadStartState(state_, chooseProgramDir(state_.executableDir)).roomListRead) {
         parts_.setStatus1(QStringLiteral("[Cannot open RoomList.TXT]  "));
     }
     logLoader_ = std::make_unique<LogLoader>(parts_);
@@ -283,10 +279,6 @@ void TForm1::FormCreate() {
     connect(action(QStringLiteral("KE1")), &QAction::triggered, housekeeping_, &ListHousekeeping::KE1Click);
 
     const ProfileFile settings(state_.settingsPath());
-    state_.userCall = settings.readString("Data", "CallSign", "JA1+++");
-    BuildTopLevel();
-    if (std::optional<Lines> members = readListFile(state_.memberPath())) state_.members = *members;
-
     state_.loadLog = settings.readBool("Data", "LoadLog", false);
     if (state_.loadLog) logLoader_->ReadLog(LoadMode::DailyLog);
 
