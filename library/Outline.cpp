@@ -1,5 +1,7 @@
 #include "library/Outline.h"
 
+#include <functional>
+
 namespace mirview {
 
 NodeId ArticleOutline::addTopLevel(Bytes text, std::int32_t data) { return add(kNoNode, std::move(text), data); }
@@ -21,8 +23,7 @@ NodeId ArticleOutline::add(NodeId parent, Bytes text, std::int32_t data) {
     nodes_.push_back(std::move(node));
     // nodes_ may have moved: take the sibling list again.
     (parent == kNoNode ? topLevel_ : nodes_[static_cast<std::size_t>(parent)].children).push_back(id);
-    auto [it, inserted] = firstByText_.try_emplace(nodes_.back().text, id);
-    if (!inserted && comesBefore(id, it->second)) it->second = id;
+    indexNode(id);
     if (notify) observer_->outlineInserted();
     return id;
 }
@@ -37,11 +38,46 @@ bool ArticleOutline::comesBefore(NodeId a, NodeId b) const {
     return path(a) < path(b);
 }
 
+std::uint32_t ArticleOutline::textHash(std::string_view text) { return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text)); }
+
+void ArticleOutline::indexNode(NodeId id) {
+    // Kept at most three quarters full, so that a search always meets an empty slot.
+    if ((indexed_ + 1) * 4 > index_.size() * 3) growIndex();
+    const Bytes& text = node(id).text;
+    const std::uint32_t hash = textHash(text);
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        IndexSlot& slot = index_[i];
+        if (slot.id == kNoNode) {
+            slot = {hash, id};
+            ++indexed_;
+            return;
+        }
+        if (slot.hash == hash && node(slot.id).text == text) {
+            if (comesBefore(id, slot.id)) slot.id = id;
+            return;
+        }
+    }
+}
+
+void ArticleOutline::growIndex() {
+    std::vector<IndexSlot> old = std::move(index_);
+    index_.assign(old.empty() ? 64 : old.size() * 2, IndexSlot{});
+    const std::size_t mask = index_.size() - 1;
+    for (const IndexSlot& slot : old) {
+        if (slot.id == kNoNode) continue;
+        std::size_t i = slot.hash & mask;
+        while (index_[i].id != kNoNode) i = (i + 1) & mask;
+        index_[i] = slot;
+    }
+}
+
 void ArticleOutline::clear() {
     if (observer_) observer_->outlineAboutToReset();
     nodes_.clear();
     topLevel_.clear();
-    firstByText_.clear();
+    index_.clear();
+    indexed_ = 0;
     if (observer_) observer_->outlineReset();
 }
 
@@ -54,8 +90,14 @@ void ArticleOutline::endBulkInsert() {
 }
 
 NodeId ArticleOutline::findFirstByText(const Bytes& text) const {
-    auto it = firstByText_.find(text);
-    return it == firstByText_.end() ? kNoNode : it->second;
+    if (index_.empty()) return kNoNode;
+    const std::uint32_t hash = textHash(text);
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const IndexSlot& slot = index_[i];
+        if (slot.id == kNoNode) return kNoNode;
+        if (slot.hash == hash && node(slot.id).text == text) return slot.id;
+    }
 }
 
 }  // namespace mirview

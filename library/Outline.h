@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "settings/TextFile.h"
@@ -55,12 +55,24 @@ public:
     std::size_t size() const { return nodes_.size(); }
 
 private:
+    // One slot of the text index: a node whose text is the first of its kind in display order,
+    // with that text's hash. The text itself is the node's; the index keeps no copy.
+    struct IndexSlot {
+        std::uint32_t hash = 0;
+        NodeId id = kNoNode;
+    };
+
     NodeId add(NodeId parent, Bytes text, std::int32_t data);
     bool comesBefore(NodeId a, NodeId b) const;
+    static std::uint32_t textHash(std::string_view text);
+    void indexNode(NodeId id);
+    void growIndex();
 
     std::vector<OutlineNode> nodes_;
     std::vector<NodeId> topLevel_;
-    std::unordered_map<Bytes, NodeId> firstByText_;
+    // Open addressing with linear probing; its size is zero or a power of two.
+    std::vector<IndexSlot> index_;
+    std::size_t indexed_ = 0;  // distinct texts held
     OutlineObserver* observer_ = nullptr;
     int bulkDepth_ = 0;
 };
