@@ -61,7 +61,7 @@ std::string_view cut(std::string_view s, std::size_t from, std::size_t count) {
     return s.substr(from, count);
 }
 
-bool isTerminator(std::string_view line) { return line.size() >= 5 && line.compare(0, 5, "-----") == 0; }
+inline bool isTerminator(std::string_view line) { return line.size() >= 5 && std::memcmp(line.data(), "-----", 5) == 0; }
 
 // Keeps the outline's views at one reset for the whole reading, also when it ends by an error.
 class BulkInsert {
@@ -126,18 +126,20 @@ private:
     std::size_t size_ = 0;
 };
 
-// Bit i is set when byte i of the 64 at `p` is a CR or a Ctrl-Z: the bytes that end a line.
-std::uint64_t lineEndMask(const char* p) {
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, ctrlZ));
-        mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * i);
-    }
-    return mask;
+// Bit i is set when byte i of the 16 at `p` is a CR or a Ctrl-Z.
+[[gnu::always_inline]] inline std::uint64_t lineEndMask16(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCtrlZ)));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
+}
+#endif
+
+// Bit i is set when byte i of the 64 at `p` is a CR or a Ctrl-Z: the bytes that end a line.
+[[gnu::always_inline]] inline std::uint64_t lineEndMask(const char* p) {
+#if defined(__SSE2__)
+    // Spelt out: the compiler keeps the four quarters apart instead of looping over them.
+    return lineEndMask16(p) | lineEndMask16(p + 16) << 16 | lineEndMask16(p + 32) << 32 | lineEndMask16(p + 48) << 48;
 #else
     std::uint64_t mask = 0;
     for (int i = 0; i < 64; ++i) {
@@ -159,7 +161,8 @@ public:
         buffer_.resize(std::max<std::size_t>(size, 4096));
     }
 
-    bool next(std::string_view& line) {
+    // Inlined into the reading loops: it runs for every line of the capture.
+    [[gnu::always_inline]] bool next(std::string_view& line) {
         if (finished_) return false;
         for (;;) {
             if (mask_ != 0) {
@@ -203,7 +206,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kPiece = 1 << 20;
+    static constexpr std::size_t kPiece = 1 << 17;  // small enough to stay in the cache while scanned
 
     // Brings in more of the file behind the unfinished line; sets eof_ at its end.
     void fill() {
@@ -252,44 +255,55 @@ private:
 
 bool sameMember(std::string_view a, std::string_view b) { return a.size() == b.size() && memberKey(a) == memberKey(b); }
 
+namespace {
+
 // [SALON 0123] QQ1ABC <18 bytes not read>  812 Meeting on Sunday
 // Columns count bytes of the line with one blank appended, 1-based; c is the first "]":
 // token 2..c-6, number c-4..c-1, author c+2..c+7, size c+26..c+29, title c+31..c+70.
-std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen) {
-    if (line.empty() || line[0] != '[') return std::nullopt;
+// The header test into `header`, whose strings keep their room from line to line: a reading
+// meets tens of thousands of headers. On false `header` holds nothing of use.
+bool parseHeaderInto(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen, ArticleHeader& header) {
+    if (line.empty() || line[0] != '[') return false;
     const std::size_t bracket = line.find(']');
-    if (bracket == std::string_view::npos) return std::nullopt;
+    if (bracket == std::string_view::npos) return false;
     const std::size_t c = bracket + 1;
-    if (c < 9 || c > 14) return std::nullopt;  // c <= 14, and a token of at least two bytes
+    if (c < 9 || c > 14) return false;  // c <= 14, and a token of at least two bytes
 
-    ArticleHeader header;
-    header.examined.reserve(line.size() + 1);
-    header.examined.append(line);
+    header.examined.assign(line);
     header.examined.push_back(' ');
     const std::string_view examined = header.examined;
-    header.token = Bytes(examined.substr(1, c - 7));
+    const std::string_view token = examined.substr(1, c - 7);
+    header.token.assign(token);
 
-    header.target = header.token;
+    const Bytes* target = nullptr;
     for (const Bytes& entry : roomNames) {
-        if (entry.find(header.token) != Bytes::npos) {
-            header.target = entry;
+        if (entry.find(token) != Bytes::npos) {
+            target = &entry;
             break;
         }
     }
+    const std::string_view targetText = target ? std::string_view(*target) : token;
     // A token that no room entry contains, or an entry that is just the bare token, is no room.
-    if (header.target != userCall && header.target == header.token) return std::nullopt;
-    if (header.target == userCall) {
-        header.mail = true;
-        mailSeen = true;
-    }
+    if (targetText != userCall && targetText == token) return false;
+    header.mail = targetText == userCall;
+    if (header.mail) mailSeen = true;
+    header.target.assign(targetText);
 
     const std::optional<int> number = parseField(examined.substr(c - 5, 4));
     const std::optional<int> size = parseField(cut(examined, c + 25, 4));
-    if (!number || !size) return std::nullopt;
+    if (!number || !size) return false;
     header.number = *number;
     header.size = *size;
-    header.title = Bytes(cut(examined, c + 30, 40));
-    header.author = Bytes(cut(examined, c + 1, 6));
+    header.title.assign(cut(examined, c + 30, 40));
+    header.author.assign(cut(examined, c + 1, 6));
+    return true;
+}
+
+}  // namespace
+
+std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen) {
+    ArticleHeader header;
+    if (!parseHeaderInto(line, roomNames, userCall, mailSeen, header)) return std::nullopt;
     return header;
 }
 
@@ -318,13 +332,18 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
     for (const Bytes& member : state_.members) memberKeys.insert(memberKey(member));
     const Bytes mailLabel = mailNodeLabel(state_.userCall);
     const std::string pastLog = state_.pastLogPath();
+    // Room for a full table up front: growing would copy what is held and touch fresh memory
+    // each time. Untouched room costs nothing.
+    state_.articleTexts.reserve(kArticleSlots);
+    state_.outline.reserve(state_.outline.size() + static_cast<std::size_t>(kArticleSlots - std::min(state_.articleCount, kArticleSlots)));
 
     std::string_view line;
     Lines text;      // reused from article to article
     Bytes archived;  // the article's lines as the archive will hold them
+    ArticleHeader current;  // reused from header to header
+    const ArticleHeader* const header = &current;
     while (lines.next(line)) {
-        std::optional<ArticleHeader> header = parseHeaderLine(line, state_.roomNames(), state_.userCall, result.newMailSeen);
-        if (!header) continue;
+        if (!parseHeaderInto(line, state_.roomNames(), state_.userCall, result.newMailSeen, current)) continue;
 
         if (memberKeys.insert(memberKey(header->author)).second) {
             state_.members.push_back(header->author);

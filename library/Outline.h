@@ -41,6 +41,8 @@ public:
     NodeId addTopLevel(Bytes text, std::int32_t data = kPlaceholderData);
     // Adds as the last child of `parent`; kNoNode adds at the top level.
     NodeId addChild(NodeId parent, Bytes text, std::int32_t data);
+    // Room for `count` nodes in all, so that adding them moves none.
+    void reserve(std::size_t count) { nodes_.reserve(count); }
     // Removes every node.
     void clear();
     // Many inserts with one reset notice instead of one notice each.
