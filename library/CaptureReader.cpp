@@ -39,6 +39,26 @@ Bytes memberKey(std::string_view call) {
     return key;
 }
 
+// The member key of a callsign of at most six bytes (every author is), packed into one number
+// with its length, so that the thousands of authors of a reading are looked up without
+// building a string each.
+constexpr std::size_t kShortKeyBytes = 6;
+std::uint64_t shortMemberKey(std::string_view call) {
+    unsigned char folded[kShortKeyBytes] = {};
+    for (std::size_t i = 0; i < call.size() && i < kShortKeyBytes; ++i) {
+        if (isDoubleByteLead(static_cast<unsigned char>(call[i])) && i + 1 < call.size()) {
+            folded[i] = static_cast<unsigned char>(call[i]);
+            ++i;
+            folded[i] = static_cast<unsigned char>(call[i]);
+        } else {
+            folded[i] = static_cast<unsigned char>(asciiUpper(call[i]));
+        }
+    }
+    std::uint64_t packed = call.size();
+    for (std::size_t i = 0; i < kShortKeyBytes; ++i) packed |= std::uint64_t{folded[i]} << (8 * (i + 1));
+    return packed;
+}
+
 // Optional leading blanks, an optional sign, then at least one digit up to the field's end.
 // The fields are at most four bytes wide, so the value always fits.
 std::optional<int> parseField(std::string_view field) {
@@ -328,8 +348,11 @@ template <class Source>
 ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
     ReadResult result;
     BulkInsert bulk(state_.outline);
-    std::unordered_set<Bytes> memberKeys;
-    for (const Bytes& member : state_.members) memberKeys.insert(memberKey(member));
+    // A member longer than an author can be is never the same member as one.
+    std::unordered_set<std::uint64_t> memberKeys;
+    for (const Bytes& member : state_.members) {
+        if (member.size() <= kShortKeyBytes) memberKeys.insert(shortMemberKey(member));
+    }
     const Bytes mailLabel = mailNodeLabel(state_.userCall);
     const std::string pastLog = state_.pastLogPath();
     // Room for a full table up front: growing would copy what is held and touch fresh memory
@@ -345,10 +368,14 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
     while (lines.next(line)) {
         if (!parseHeaderInto(line, state_.roomNames(), state_.userCall, result.newMailSeen, current)) continue;
 
-        if (memberKeys.insert(memberKey(header->author)).second) {
+        if (memberKeys.insert(shortMemberKey(header->author)).second) {
             state_.members.push_back(header->author);
             writeMembers();
         }
+
+        Bytes nodeText = articleNodeText(*header);
+        // Its index slot arrives while the body is read.
+        state_.outline.prefetchText(nodeText);
 
         const bool archiving = saveToFile && mode != LoadMode::PastLog && !header->mail;
         text.clear();
@@ -394,7 +421,7 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
         if (state_.articleTexts.size() <= static_cast<std::size_t>(slot)) state_.articleTexts.resize(static_cast<std::size_t>(slot) + 1);
         // A fresh list of exactly the article's size; `text` keeps its room for the next one.
         state_.articleTexts[static_cast<std::size_t>(slot)] = Lines(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
-        const NodeId node = state_.outline.addChild(parent, articleNodeText(*header), slot);
+        const NodeId node = state_.outline.addChild(parent, std::move(nodeText), slot);
         state_.articleCount = slot + 1;
         ++result.filed;
         if (header->mail) ++result.mail;

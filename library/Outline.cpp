@@ -60,6 +60,15 @@ void ArticleOutline::indexNode(NodeId id) {
     }
 }
 
+void ArticleOutline::reserve(std::size_t count) {
+    nodes_.reserve(count);
+    while (count * 4 > index_.size() * 3) growIndex();
+}
+
+void ArticleOutline::prefetchText(std::string_view text) const {
+    if (!index_.empty()) __builtin_prefetch(&index_[textHash(text) & (index_.size() - 1)]);
+}
+
 void ArticleOutline::growIndex() {
     std::vector<IndexSlot> old = std::move(index_);
     index_.assign(old.empty() ? 64 : old.size() * 2, IndexSlot{});

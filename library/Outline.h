@@ -42,7 +42,10 @@ public:
     // Adds as the last child of `parent`; kNoNode adds at the top level.
     NodeId addChild(NodeId parent, Bytes text, std::int32_t data);
     // Room for `count` nodes in all, so that adding them moves none.
-    void reserve(std::size_t count) { nodes_.reserve(count); }
+    void reserve(std::size_t count);
+    // A hint that a node with this text is about to be added: starts fetching its place in the
+    // text index, which for a large tree is mostly out of the cache.
+    void prefetchText(std::string_view text) const;
     // Removes every node.
     void clear();
     // Many inserts with one reset notice instead of one notice each.

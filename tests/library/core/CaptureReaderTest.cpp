@@ -227,6 +227,20 @@ TEST(CaptureReader, Captures) {
     }
 }
 
+TEST(CaptureReader, AuthorsAreMatchedAgainstTheMembersAlreadyKnown) {
+    DataDir setup;
+    setup.state.members = {"qq1abc", "QQ2ABC7", "\x83\x61QQ1A", "QQ3AB"};
+    const Bytes capture = crlf({header("SALON", "0001", "QQ1ABC", "   1", "a"), "a", "-----",          //
+                                header("SALON", "0002", "\x83\x61qq1a", "   1", "b"), "b", "-----",    //
+                                header("SALON", "0003", "\x83\x41QQ1A", "   1", "c"), "c", "-----",    //
+                                header("SALON", "0004", "QQ2ABC", "   1", "d"), "d", "-----",          //
+                                header("SALON", "0005", "qq3ab ", "   1", "e"), "e", "-----"});
+    EXPECT_EQ(setup.reader.readText(capture, LoadMode::ChosenFile, false).filed, 5);
+    const Lines expected = {"qq1abc", "QQ2ABC7", "\x83\x61QQ1A", "QQ3AB", "\x83\x41QQ1A", "QQ2ABC", "qq3ab "};
+    EXPECT_EQ(setup.state.members, expected);
+    EXPECT_EQ(setup.file("Member.txt"), crlf(expected));
+}
+
 TEST(CaptureReader, HeaderFieldsOfTheWorkedExample) {
     bool mailSeen = false;
     const std::optional<ArticleHeader> h =
