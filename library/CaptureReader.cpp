@@ -1,6 +1,7 @@
 #include "library/CaptureReader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #if defined(__SSE2__)
@@ -282,9 +283,48 @@ namespace {
 // token 2..c-6, number c-4..c-1, author c+2..c+7, size c+26..c+29, title c+31..c+70.
 // The header test into `header`, whose strings keep their room from line to line: a reading
 // meets tens of thousands of headers. On false `header` holds nothing of use.
-bool parseHeaderInto(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen, ArticleHeader& header) {
+// The first room entry that contains `token`, or null.
+const Bytes* roomEntryFor(const Lines& roomNames, std::string_view token) {
+    for (const Bytes& entry : roomNames) {
+        if (entry.find(token) != Bytes::npos) return &entry;
+    }
+    return nullptr;
+}
+
+// The room entry each token names, remembered through one reading: a capture names a handful
+// of rooms again and again, and the room list does not change while it is read.
+class RoomFinder {
+public:
+    explicit RoomFinder(const Lines& roomNames) : roomNames_(roomNames) {}
+
+    const Bytes* find(std::string_view token) {
+        // A token has at most seven bytes: with its length it fits in one number.
+        std::uint64_t key = token.size();
+        std::memcpy(reinterpret_cast<char*>(&key) + 1, token.data(), std::min<std::size_t>(token.size(), 7));
+        for (const Known& known : known_) {
+            if (known.key == key) return known.entry;
+        }
+        const Bytes* entry = roomEntryFor(roomNames_, token);
+        if (token.size() <= 7 && known_.size() < kKept) known_.push_back({key, entry});
+        return entry;
+    }
+
+private:
+    struct Known {
+        std::uint64_t key;
+        const Bytes* entry;
+    };
+    static constexpr std::size_t kKept = 32;  // more tokens than that are searched each time
+
+    const Lines& roomNames_;
+    std::vector<Known> known_;
+};
+
+template <class FindRoom>
+bool parseHeaderInto(std::string_view line, FindRoom&& findRoom, const Bytes& userCall, bool& mailSeen, ArticleHeader& header) {
     if (line.empty() || line[0] != '[') return false;
-    const std::size_t bracket = line.find(']');
+    // Only a "]" within the first 14 bytes can make a header; a long line is not searched on.
+    const std::size_t bracket = line.substr(0, 14).find(']');
     if (bracket == std::string_view::npos) return false;
     const std::size_t c = bracket + 1;
     if (c < 9 || c > 14) return false;  // c <= 14, and a token of at least two bytes
@@ -295,13 +335,7 @@ bool parseHeaderInto(std::string_view line, const Lines& roomNames, const Bytes&
     const std::string_view token = examined.substr(1, c - 7);
     header.token.assign(token);
 
-    const Bytes* target = nullptr;
-    for (const Bytes& entry : roomNames) {
-        if (entry.find(token) != Bytes::npos) {
-            target = &entry;
-            break;
-        }
-    }
+    const Bytes* target = findRoom(token);
     const std::string_view targetText = target ? std::string_view(*target) : token;
     // A token that no room entry contains, or an entry that is just the bare token, is no room.
     if (targetText != userCall && targetText == token) return false;
@@ -323,22 +357,19 @@ bool parseHeaderInto(std::string_view line, const Lines& roomNames, const Bytes&
 
 std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen) {
     ArticleHeader header;
-    if (!parseHeaderInto(line, roomNames, userCall, mailSeen, header)) return std::nullopt;
+    auto findRoom = [&roomNames](std::string_view token) { return roomEntryFor(roomNames, token); };
+    if (!parseHeaderInto(line, findRoom, userCall, mailSeen, header)) return std::nullopt;
     return header;
 }
 
 Bytes articleNodeText(const ArticleHeader& header) {
-    const Bytes digits = "0000" + std::to_string(header.number);
+    // The number's last four characters, zeros in front: "0000" + decimal, cut from the right.
+    char digits[16] = {'0', '0', '0', '0'};
+    char* const end = std::to_chars(digits + 4, digits + sizeof digits, header.number).ptr;
+    const std::string_view number(end - 4, 4);
     Bytes text;
-    text.reserve(header.token.size() + header.author.size() + header.title.size() + 16);
-    text += header.token;
-    text += " #";
-    text += digits.substr(digits.size() - 4);
-    text += '/';
-    text += header.author;
-    text += "  [";
-    text += header.title;
-    text += ']';
+    text.reserve(header.token.size() + header.author.size() + header.title.size() + 12);
+    text.append(header.token).append(" #").append(number).append(1, '/').append(header.author).append("  [").append(header.title).append(1, ']');
     return text;
 }
 
@@ -363,10 +394,11 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
     std::string_view line;
     Lines text;      // reused from article to article
     Bytes archived;  // the article's lines as the archive will hold them
+    RoomFinder rooms(state_.roomNames());
     ArticleHeader current;  // reused from header to header
     const ArticleHeader* const header = &current;
     while (lines.next(line)) {
-        if (!parseHeaderInto(line, state_.roomNames(), state_.userCall, result.newMailSeen, current)) continue;
+        if (!parseHeaderInto(line, [&rooms](std::string_view token) { return rooms.find(token); }, state_.userCall, result.newMailSeen, current)) continue;
 
         if (memberKeys.insert(shortMemberKey(header->author)).second) {
             state_.members.push_back(header->author);

@@ -119,6 +119,18 @@ TEST(CaptureReader, Captures) {
          .filed = {{"  1. SALON    : ask QA here", "QA #0005/QQ1ABC  [q ]", {"abc", "-----"}}},
          .members = {"QQ1ABC"},
          .rooms = {"  1. SALON    : ask QA here", kQa}},
+        {.name = "each header of a reading finds its room anew: tokens repeat, differ by length, name no room",
+         .capture = crlf({header("SALON", "0001", "QQ1ABC", "   1", "a"), "a", "-----",  //
+                          header("NEWS", "0002", "QQ1ABC", "   1", "b"), "b", "-----",   //
+                          header("SAL", "0003", "QQ1ABC", "   1", "c"), "c", "-----",    //
+                          header("QA", "0004", "QQ1ABC", "   1", "d"), "d", "-----",     //
+                          header("NEWS", "0005", "QQ1ABC", "   1", "e"), "e", "-----",   //
+                          header("SALON", "0006", "QQ1ABC", "   1", "f"), "f", "-----"}),
+         .filed = {{kSalon, "SALON #0001/QQ1ABC  [a ]", {"a", "-----"}},
+                   {kSalon, "SAL #0003/QQ1ABC  [c ]", {"c", "-----"}},
+                   {kQa, "QA #0004/QQ1ABC  [d ]", {"d", "-----"}},
+                   {kSalon, "SALON #0006/QQ1ABC  [f ]", {"f", "-----"}}},
+         .members = {"QQ1ABC"}},
         {.name = "an entry that is just the token, or no entry at all, drops the article",
          .capture = crlf({header("SALON", "0001", "QQ1ABC", "   3", "t"), "abc", "-----",  //
                           header("NEWS", "0002", "QQ1ABC", "   3", "t"), "abc", "-----"}),
@@ -239,6 +251,18 @@ TEST(CaptureReader, AuthorsAreMatchedAgainstTheMembersAlreadyKnown) {
     const Lines expected = {"qq1abc", "QQ2ABC7", "\x83\x61QQ1A", "QQ3AB", "\x83\x41QQ1A", "QQ2ABC", "qq3ab "};
     EXPECT_EQ(setup.state.members, expected);
     EXPECT_EQ(setup.file("Member.txt"), crlf(expected));
+}
+
+TEST(CaptureReader, NodeTextsShowTheNumbersLastFourCharacters) {
+    ArticleHeader h;
+    h.token = "SALON";
+    h.author = "QQ1ABC";
+    h.title = "t ";
+    const std::pair<int, Bytes> numbers[] = {{0, "0000"}, {7, "0007"}, {123, "0123"}, {9999, "9999"}, {-1, "00-1"}, {-12, "0-12"}, {-999, "-999"}};
+    for (const auto& [number, shown] : numbers) {
+        h.number = number;
+        EXPECT_EQ(articleNodeText(h), "SALON #" + shown + "/QQ1ABC  [t ]");
+    }
 }
 
 TEST(CaptureReader, HeaderFieldsOfTheWorkedExample) {
