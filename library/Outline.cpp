@@ -60,10 +60,8 @@ void ArticleOutline::indexNode(NodeId id) {
     }
 }
 
-void ArticleOutline::reserve(std::size_t count) {
-    nodes_.reserve(count);
-    while (count * 4 > index_.size() * 3) growIndex();
-}
+// The index is left to grow as nodes come: reserving it would fill it for a reading of a few.
+void ArticleOutline::reserve(std::size_t count) { nodes_.reserve(count); }
 
 void ArticleOutline::prefetchText(std::string_view text) const {
     if (!index_.empty()) __builtin_prefetch(&index_[textHash(text) & (index_.size() - 1)]);
