@@ -4,11 +4,19 @@
 
 namespace mirview {
 
-NodeId ArticleOutline::addTopLevel(Bytes text, std::int32_t data) { return add(kNoNode, std::move(text), data); }
+NodeId ArticleOutline::addTopLevel(Bytes text, std::int32_t data) {
+    const std::uint32_t hash = textHash(text);
+    return add(kNoNode, std::move(text), data, hash);
+}
 
-NodeId ArticleOutline::addChild(NodeId parent, Bytes text, std::int32_t data) { return add(parent, std::move(text), data); }
+NodeId ArticleOutline::addChild(NodeId parent, Bytes text, std::int32_t data) {
+    const std::uint32_t hash = textHash(text);
+    return add(parent, std::move(text), data, hash);
+}
 
-NodeId ArticleOutline::add(NodeId parent, Bytes text, std::int32_t data) {
+NodeId ArticleOutline::addChild(NodeId parent, Bytes text, std::int32_t data, std::uint32_t hash) { return add(parent, std::move(text), data, hash); }
+
+NodeId ArticleOutline::add(NodeId parent, Bytes text, std::int32_t data, std::uint32_t hash) {
     const NodeId id = static_cast<NodeId>(nodes_.size());
     std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : nodes_[static_cast<std::size_t>(parent)].children;
     const int row = static_cast<int>(siblings.size());
@@ -23,7 +31,7 @@ NodeId ArticleOutline::add(NodeId parent, Bytes text, std::int32_t data) {
     nodes_.push_back(std::move(node));
     // nodes_ may have moved: take the sibling list again.
     (parent == kNoNode ? topLevel_ : nodes_[static_cast<std::size_t>(parent)].children).push_back(id);
-    indexNode(id);
+    indexNode(id, hash);
     if (notify) observer_->outlineInserted();
     return id;
 }
@@ -40,11 +48,10 @@ bool ArticleOutline::comesBefore(NodeId a, NodeId b) const {
 
 std::uint32_t ArticleOutline::textHash(std::string_view text) { return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text)); }
 
-void ArticleOutline::indexNode(NodeId id) {
+void ArticleOutline::indexNode(NodeId id, std::uint32_t hash) {
     // Kept at most three quarters full, so that a search always meets an empty slot.
     if ((indexed_ + 1) * 4 > index_.size() * 3) growIndex();
     const Bytes& text = node(id).text;
-    const std::uint32_t hash = textHash(text);
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         IndexSlot& slot = index_[i];
@@ -63,8 +70,10 @@ void ArticleOutline::indexNode(NodeId id) {
 // The index is left to grow as nodes come: reserving it would fill it for a reading of a few.
 void ArticleOutline::reserve(std::size_t count) { nodes_.reserve(count); }
 
-void ArticleOutline::prefetchText(std::string_view text) const {
-    if (!index_.empty()) __builtin_prefetch(&index_[textHash(text) & (index_.size() - 1)]);
+std::uint32_t ArticleOutline::prefetchText(std::string_view text) const {
+    const std::uint32_t hash = textHash(text);
+    if (!index_.empty()) __builtin_prefetch(&index_[hash & (index_.size() - 1)]);
+    return hash;
 }
 
 void ArticleOutline::growIndex() {

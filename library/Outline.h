@@ -41,11 +41,13 @@ public:
     NodeId addTopLevel(Bytes text, std::int32_t data = kPlaceholderData);
     // Adds as the last child of `parent`; kNoNode adds at the top level.
     NodeId addChild(NodeId parent, Bytes text, std::int32_t data);
+    // The same with the text's hash as prefetchText() gave it, so that it is not hashed again.
+    NodeId addChild(NodeId parent, Bytes text, std::int32_t data, std::uint32_t textHash);
     // Room for `count` nodes in all, so that adding them moves none.
     void reserve(std::size_t count);
     // A hint that a node with this text is about to be added: starts fetching its place in the
-    // text index, which for a large tree is mostly out of the cache.
-    void prefetchText(std::string_view text) const;
+    // text index, which for a large tree is mostly out of the cache. Returns the text's hash.
+    std::uint32_t prefetchText(std::string_view text) const;
     // Removes every node.
     void clear();
     // Many inserts with one reset notice instead of one notice each.
@@ -67,10 +69,10 @@ private:
         NodeId id = kNoNode;
     };
 
-    NodeId add(NodeId parent, Bytes text, std::int32_t data);
+    NodeId add(NodeId parent, Bytes text, std::int32_t data, std::uint32_t hash);
     bool comesBefore(NodeId a, NodeId b) const;
     static std::uint32_t textHash(std::string_view text);
-    void indexNode(NodeId id);
+    void indexNode(NodeId id, std::uint32_t hash);
     void growIndex();
 
     std::vector<OutlineNode> nodes_;
