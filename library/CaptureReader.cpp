@@ -12,7 +12,8 @@
 #include <sys/stat.h>
 #include <iterator>
 #include <unistd.h>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "settings/TextFile.h"
 
@@ -45,6 +46,20 @@ Bytes memberKey(std::string_view call) {
 // building a string each.
 constexpr std::size_t kShortKeyBytes = 6;
 std::uint64_t shortMemberKey(std::string_view call) {
+    if (call.size() == kShortKeyBytes) {
+        // Most callsigns are plain ASCII: all six bytes folded at once. A byte of 0x80 or more
+        // may start a double-byte character and takes the byte-wise way below.
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, call.data(), kShortKeyBytes);
+        constexpr std::uint64_t kEach = 0x010101010101ULL;  // one in each of six bytes
+        if ((bytes & kEach * 0x80) == 0) {
+            // With every byte below 0x80, adding to each byte carries into none of the next.
+            const std::uint64_t atLeastA = bytes + kEach * (0x80 - 'a');
+            const std::uint64_t aboveZ = bytes + kEach * (0x80 - 'z' - 1);
+            const std::uint64_t lower = atLeastA & ~aboveZ & kEach * 0x80;
+            return kShortKeyBytes | (bytes ^ lower >> 2) << 8;
+        }
+    }
     unsigned char folded[kShortKeyBytes] = {};
     for (std::size_t i = 0; i < call.size() && i < kShortKeyBytes; ++i) {
         if (isDoubleByteLead(static_cast<unsigned char>(call[i])) && i + 1 < call.size()) {
@@ -272,6 +287,48 @@ private:
     bool finished_ = false;
 };
 
+// The member keys met so far: open addressing over the packed keys, 0 marking an empty slot
+// (the key of an empty callsign, the only one that packs to 0, is kept aside).
+class MemberKeySet {
+public:
+    MemberKeySet() : slots_(1024, 0) {}
+
+    // True when `key` was not held yet.
+    bool insert(std::uint64_t key) {
+        if (key == 0) return !std::exchange(hasEmpty_, true);
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        if (!place(slots_, key)) return false;
+        ++count_;
+        return true;
+    }
+
+private:
+    static std::size_t home(std::uint64_t key, std::size_t mask) { return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> 32) & mask; }
+
+    static bool place(std::vector<std::uint64_t>& slots, std::uint64_t key) {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = home(key, mask);; i = (i + 1) & mask) {
+            if (slots[i] == key) return false;
+            if (slots[i] == 0) {
+                slots[i] = key;
+                return true;
+            }
+        }
+    }
+
+    void grow() {
+        std::vector<std::uint64_t> bigger(slots_.size() * 2, 0);
+        for (const std::uint64_t key : slots_) {
+            if (key != 0) place(bigger, key);
+        }
+        slots_ = std::move(bigger);
+    }
+
+    std::vector<std::uint64_t> slots_;  // a power of two in size, at most half full
+    std::size_t count_ = 0;
+    bool hasEmpty_ = false;
+};
+
 }  // namespace
 
 bool sameMember(std::string_view a, std::string_view b) { return a.size() == b.size() && memberKey(a) == memberKey(b); }
@@ -380,7 +437,7 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
     ReadResult result;
     BulkInsert bulk(state_.outline);
     // A member longer than an author can be is never the same member as one.
-    std::unordered_set<std::uint64_t> memberKeys;
+    MemberKeySet memberKeys;
     for (const Bytes& member : state_.members) {
         if (member.size() <= kShortKeyBytes) memberKeys.insert(shortMemberKey(member));
     }
@@ -400,14 +457,14 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
     while (lines.next(line)) {
         if (!parseHeaderInto(line, [&rooms](std::string_view token) { return rooms.find(token); }, state_.userCall, result.newMailSeen, current)) continue;
 
-        if (memberKeys.insert(shortMemberKey(header->author)).second) {
+        if (memberKeys.insert(shortMemberKey(header->author))) {
             state_.members.push_back(header->author);
             writeMembers();
         }
 
         Bytes nodeText = articleNodeText(*header);
         // Its index slot arrives while the body is read.
-        state_.outline.prefetchText(nodeText);
+        const std::uint32_t nodeHash = state_.outline.prefetchText(nodeText);
 
         const bool archiving = saveToFile && mode != LoadMode::PastLog && !header->mail;
         text.clear();
@@ -453,7 +510,7 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
         if (state_.articleTexts.size() <= static_cast<std::size_t>(slot)) state_.articleTexts.resize(static_cast<std::size_t>(slot) + 1);
         // A fresh list of exactly the article's size; `text` keeps its room for the next one.
         state_.articleTexts[static_cast<std::size_t>(slot)] = Lines(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
-        const NodeId node = state_.outline.addChild(parent, std::move(nodeText), slot);
+        const NodeId node = state_.outline.addChild(parent, std::move(nodeText), slot, nodeHash);
         state_.articleCount = slot + 1;
         ++result.filed;
         if (header->mail) ++result.mail;
