@@ -424,10 +424,29 @@ Bytes articleNodeText(const ArticleHeader& header) {
     char digits[16] = {'0', '0', '0', '0'};
     char* const end = std::to_chars(digits + 4, digits + sizeof digits, header.number).ptr;
     const std::string_view number(end - 4, 4);
-    Bytes text;
-    text.reserve(header.token.size() + header.author.size() + header.title.size() + 12);
-    text.append(header.token).append(" #").append(number).append(1, '/').append(header.author).append("  [").append(header.title).append(1, ']');
-    return text;
+    // Put together on the stack, so that the text is allocated and copied once.
+    char joined[128];
+    const std::size_t length = header.token.size() + header.author.size() + header.title.size() + 12;
+    if (length > sizeof joined) {
+        Bytes text;
+        text.reserve(length);
+        text.append(header.token).append(" #").append(number).append(1, '/').append(header.author).append("  [").append(header.title).append(1, ']');
+        return text;
+    }
+    char* out = joined;
+    auto put = [&out](std::string_view part) {
+        std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    };
+    put(header.token);
+    put(" #");
+    put(number);
+    put("/");
+    put(header.author);
+    put("  [");
+    put(header.title);
+    put("]");
+    return Bytes(joined, static_cast<std::size_t>(out - joined));
 }
 
 void ThFileRead::writeMembers() { writeLinesAtomic(state_.memberPath(), state_.members); }
@@ -478,7 +497,16 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
         // A capture that ends inside a body files what came in.
         long long running = 0;
         bool overrun = header->size < 0;
-        while (!overrun && lines.next(line)) {
+        if (!keepTexts && !archiving) {
+            // The same walk with nothing to keep: the body's lines are only measured.
+            const long long declared = header->size;
+            while (!overrun && lines.next(line)) {
+                running += static_cast<long long>(line.size());
+                if (isTerminator(line)) break;
+                overrun = running > declared;
+            }
+        }
+        while (!overrun && (keepTexts || archiving) && lines.next(line)) {
             if (keepTexts) text.emplace_back(line);
             running += static_cast<long long>(line.size());
             if (isTerminator(line)) break;
