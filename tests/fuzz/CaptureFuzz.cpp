@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the header test and to the capture reader: radio traffic can hold
 // anything, and neither may crash, hang or read outside its input. The same bytes read from a
-// file must file the same articles as read from memory.
+// file must file the same articles as read from memory, also when no texts are kept.
 //
 // Built with MIRVIEW_FUZZ=ON and clang this is a libFuzzer target; otherwise ReplayMain.cpp
 // runs it over every file of the seed corpus.
@@ -82,6 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fromFile.state.outline.size() != fromText.state.outline.size()) __builtin_trap();
     for (mirview::NodeId id = 0; id < static_cast<mirview::NodeId>(fromText.state.outline.size()); ++id) {
         if (fromFile.state.outline.node(id).text != fromText.state.outline.node(id).text) __builtin_trap();
+    }
+
+    // A reading that keeps no texts files the same articles under the same nodes.
+    Reading counting;
+    counting.reader.keepTexts = false;
+    const mirview::ReadResult counted = counting.reader.readFile(capture, mirview::LoadMode::ChosenFile, false);
+    if (counted.filed != result.filed || counted.mail != result.mail || counting.state.articleCount != fromText.state.articleCount) __builtin_trap();
+    if (counting.state.outline.size() != fromText.state.outline.size()) __builtin_trap();
+    for (mirview::NodeId id = 0; id < static_cast<mirview::NodeId>(fromText.state.outline.size()); ++id) {
+        if (counting.state.outline.node(id).text != fromText.state.outline.node(id).text) __builtin_trap();
     }
 
     for (const char* name : {"capture.log", "Member.txt", "Past$$$.Log"}) std::filesystem::remove(dataDir() + name);
