@@ -241,6 +241,75 @@ public:
         }
     }
 
+    // The body of an article in a reading that keeps nothing: walks its lines as next() would
+    // hand them out, adding each one's length to a running size, and stops after the first line
+    // that starts with "-----" (the terminator, counted but never held against the size) or the
+    // first that takes the size past `declared` (0 or more). True when it stopped at such an
+    // overrun, false at the terminator or at the end of the text; either way the lines are left
+    // exactly where next() would have left them. The position and the mask stay in locals: the
+    // members are touched only between blocks.
+    bool measureBody(long long declared) {
+        if (finished_) return false;
+        long long running = 0;
+        std::size_t begin = begin_;
+        std::size_t blockStart = blockStart_;
+        std::uint64_t mask = mask_;
+        for (;;) {
+            const char* const data = buffer_.data();
+            const std::size_t end = end_;
+            while (mask != 0) {
+                const std::size_t at = blockStart + static_cast<std::size_t>(__builtin_ctzll(mask));
+                mask &= mask - 1;
+                const std::size_t length = at - begin;
+                running += static_cast<long long>(length);
+                const bool terminator = length >= 5 && std::memcmp(data + begin, "-----", 5) == 0;
+                if (data[at] == kCtrlZ) {
+                    // The end of the text; an empty last line is no line and adds nothing.
+                    finished_ = true;
+                    return !terminator && running > declared;
+                }
+                begin = at + 1;
+                if (begin < end) {
+                    if (data[begin] == '\n') ++begin;
+                } else {
+                    skipLf_ = true;  // the LF, if any, comes with the next piece
+                }
+                if (terminator || running > declared) {
+                    begin_ = begin;
+                    blockStart_ = blockStart;
+                    mask_ = mask;
+                    return !terminator;
+                }
+            }
+            begin_ = begin;
+            blockStart_ = blockStart;
+            mask_ = 0;
+            if (end_ - scanned_ < 64 && !eof_) {
+                fill();
+                begin = begin_;
+                continue;
+            }
+            if (scanned_ >= end_) {
+                // The last line, without a line end.
+                finished_ = true;
+                const std::size_t length = end_ - begin;
+                running += static_cast<long long>(length);
+                const bool terminator = length >= 5 && std::memcmp(data + begin, "-----", 5) == 0;
+                return !terminator && running > declared;
+            }
+            blockStart = scanned_;
+            const std::size_t held = std::min<std::size_t>(64, end_ - scanned_);
+            if (held == 64) {
+                mask = lineEndMask(buffer_.data() + scanned_);
+            } else {
+                char tail[64] = {};
+                std::memcpy(tail, buffer_.data() + scanned_, held);
+                mask = lineEndMask(tail) & ((std::uint64_t{1} << held) - 1);
+            }
+            scanned_ += held;
+        }
+    }
+
 private:
     static constexpr std::size_t kPiece = 1 << 17;  // small enough to stay in the cache while scanned
 
@@ -497,13 +566,17 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
         // A capture that ends inside a body files what came in.
         long long running = 0;
         bool overrun = header->size < 0;
-        if (!keepTexts && !archiving) {
+        if (!keepTexts && !archiving && !overrun) {
             // The same walk with nothing to keep: the body's lines are only measured.
-            const long long declared = header->size;
-            while (!overrun && lines.next(line)) {
-                running += static_cast<long long>(line.size());
-                if (isTerminator(line)) break;
-                overrun = running > declared;
+            if constexpr (requires { lines.measureBody(0LL); }) {
+                overrun = lines.measureBody(header->size);
+            } else {
+                const long long declared = header->size;
+                while (!overrun && lines.next(line)) {
+                    running += static_cast<long long>(line.size());
+                    if (isTerminator(line)) break;
+                    overrun = running > declared;
+                }
             }
         }
         while (!overrun && (keepTexts || archiving) && lines.next(line)) {
