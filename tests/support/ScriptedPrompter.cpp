@@ -20,8 +20,11 @@ std::optional<QString> ScriptedPrompter::chooseOpenFile(QWidget*, const FileChoi
     asked.push_back({QStringLiteral("file"), choice.title, choice.initialDir});
     lastFileChoice = choice;
     if (files.empty()) return std::nullopt;
-    std::optional<QString> file = files.front();
+    // A cancelled pick is scripted as an empty optional.
+    const bool picked = files.front().has_value();
+    const QString file = picked ? *files.front() : QString();
     files.pop_front();
+    if (!picked) return std::nullopt;
     return file;
 }
 
