@@ -24,9 +24,7 @@
 #include <unistd.h>
 
 #include "board/CallScript.h"
-#include "library/ArticleJson.h"
-#include "library/CaptureReader.h"
-#include "library/StartState.h"
+#include "library/ToolReading.h"
 #include "settings/ProfileFile.h"
 #include "settings/SideFiles.h"
 
@@ -40,8 +38,6 @@ int usage(const char* problem) {
     std::fprintf(stderr, "mirview-call: %s\n%s", problem, kUsage);
     return 2;
 }
-
-void writeOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 void say(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -116,14 +112,8 @@ int run(int argc, char** argv) {
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    ProgramState state;
-    state.executableDir = executableDir();
-    if (dataDir.empty()) {
-        dataDir = chooseProgramDir(state.executableDir);
-    } else if (dataDir.back() != '/') {
-        dataDir += '/';
-    }
-    loadStartState(state, dataDir);
+    ToolReading tool("mirview-call", dataDir, summary);
+    ProgramState& state = tool.state();
     const ProfileFile settings(state.settingsPath());
     const CallConfig config = readCallConfig(settings);
     const bool uploadNow = upload && existsNoCase(config.uploadFilePath());
@@ -167,32 +157,10 @@ int run(int argc, char** argv) {
     if (!existsNoCase(capture)) return status;
 
     const bool saveToFile = settings.readBool("Data", "SaveToFile", false);
-    ThFileRead reader(state);
-    if (!summary) {
-        reader.onFiled = [&state](NodeId node) {
-            writeOut(articleJson(state, node));
-            std::fputc('\n', stdout);
-        };
-    }
-    ReadResult result;
-    try {
-        result = reader.readFile(capture, LoadMode::CallCapture, saveToFile);
-        std::fflush(stdout);
-        if (result.newMailSeen) say("You have a New Mail!!");
-        if (result.tableFull) say("mirview-call: the article table is full; the rest was not filed");
-        reader.writeMembers();
-    } catch (const FileError& e) {
-        std::fflush(stdout);
-        say(std::string("mirview-call: ") + e.what());
-        // Kept for a later reading: nothing more of it may have been filed.
-        return status ? status : 1;
-    }
+    // A capture that could not be filed is kept for a later reading.
+    if (!tool.read(capture, LoadMode::CallCapture, saveToFile)) return status ? status : 1;
     removeNoCase(capture);
-    if (summary) writeOut(summaryJson(result.filed, result.mail, static_cast<long long>(state.members.size())) + "\n");
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        say(std::string("mirview-call: cannot write the output: ") + std::strerror(errno));
-        status = status ? status : 1;
-    }
+    if (!tool.finish()) status = status ? status : 1;
     return status;
 }
 

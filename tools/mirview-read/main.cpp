@@ -13,9 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/ArticleJson.h"
-#include "library/CaptureReader.h"
-#include "library/StartState.h"
+#include "library/ToolReading.h"
 #include "settings/ProfileFile.h"
 #include "settings/SideFiles.h"
 
@@ -29,8 +27,6 @@ int usage(const char* problem) {
     std::fprintf(stderr, "mirview-read: %s\n%s", problem, kUsage);
     return 2;
 }
-
-void writeOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 int run(int argc, char** argv) {
     std::string dataDir;
@@ -63,14 +59,8 @@ int run(int argc, char** argv) {
     }
     if (int(past) + int(daily) + int(!files.empty()) != 1) return usage("give --past, --daily or the files to read");
 
-    ProgramState state;
-    state.executableDir = executableDir();
-    if (dataDir.empty()) {
-        dataDir = chooseProgramDir(state.executableDir);
-    } else if (dataDir.back() != '/') {
-        dataDir += '/';
-    }
-    loadStartState(state, dataDir);
+    ToolReading tool("mirview-read", dataDir, summary);
+    ProgramState& state = tool.state();
     const ProfileFile settings(state.settingsPath());
     const bool saveToFile = settings.readBool("Data", "SaveToFile", false);
 
@@ -85,39 +75,14 @@ int run(int argc, char** argv) {
         for (const std::string& file : files) readings.emplace_back(file, LoadMode::ChosenFile);
     }
 
-    ThFileRead reader(state);
-    // A summary prints no text: the slots need not hold any.
-    reader.keepTexts = !summary;
-    if (!summary) {
-        reader.onFiled = [&state](NodeId node) {
-            writeOut(articleJson(state, node));
-            std::fputc('\n', stdout);
-        };
-    }
-    long long filed = 0;
-    long long mail = 0;
     int status = 0;
     for (const auto& [path, mode] : readings) {
-        try {
-            const ReadResult result = reader.readFile(path, mode, saveToFile);
-            filed += result.filed;
-            mail += result.mail;
-            std::fflush(stdout);
-            if (result.newMailSeen) std::fputs("You have a New Mail!!\n", stderr);
-            if (result.tableFull) std::fprintf(stderr, "mirview-read: %s: the article table is full (%d articles); the rest was not filed\n", path.c_str(), kArticleSlots - 1);
-            reader.writeMembers();
-        } catch (const FileError& e) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "mirview-read: %s\n", e.what());
+        if (!tool.read(path, mode, saveToFile)) {
             status = 1;
             break;
         }
     }
-    if (summary) writeOut(summaryJson(filed, mail, static_cast<long long>(state.members.size())) + "\n");
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "mirview-read: cannot write the output: %s\n", std::strerror(errno));
-        status = 1;
-    }
+    if (!tool.finish()) status = 1;
     // The article table of a large capture holds a million lines or more; the system takes the
     // memory back at once, far faster than freeing them one by one.
     std::fflush(stderr);
