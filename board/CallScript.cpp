@@ -31,7 +31,7 @@ CallConfig readCallConfig(const ProfileFile& ini) {
     c.prompt = ini.readString("Comm", "WaitForString", "SALON>");
     c.listNew = ini.readString("Comm", "NewReadString", "N1");
     c.quit = ini.readString("Comm", "QuitRBBS", "B");
-    c.tmpDir = ini.readString("Dir", "TmpDir", defaultWorkDir());
+    c.tmpDir = ini.readString("Dir", "TmpDir", settingFromPath(defaultWorkDir()));
     c.upDir = ini.readString("Dir", "UpFile", "");
     return c;
 }

@@ -34,7 +34,7 @@ std::string LogLoader::findFile(LoadMode mode) {
     case LoadMode::PastLog:
         return existsNoCase(state.pastLogPath()) ? state.pastLogPath() : std::string();
     case LoadMode::CallCapture:
-        return pathFromSetting(settings.readString("Dir", "TmpDir", defaultWorkDir())) + "log.$$$";
+        return pathFromSetting(settings.readString("Dir", "TmpDir", settingFromPath(defaultWorkDir()))) + "log.$$$";
     case LoadMode::DailyLog: {
         const std::string path = pathFromSetting(settings.readString("Dir", "LogPath", "") + settings.readString("Dir", "LogName", "Log") +
                                              state.todayStamp + ".log");

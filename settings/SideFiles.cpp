@@ -37,7 +37,7 @@ std::string xdgDir(const char* variable, const char* fallbackUnderHome) {
 
 std::string pathFromSetting(const Bytes& sjis) { return cp932ToUtf8(sjis); }
 
-std::optional<Bytes> settingFromPath(const std::string& path) { return utf8ToCp932(path); }
+Bytes settingFromPath(const std::string& path) { return utf8ToCp932(path).value_or(path); }
 
 std::optional<Lines> readListFile(const std::string& path) {
     std::optional<Bytes> content = readFileBytes(resolveNoCase(path));

@@ -18,8 +18,9 @@ inline constexpr const char* kPastLogFileName = "Past$$$.Log";
 // A directory or file name kept in the settings file is Shift-JIS text; the file system names it
 // in its own encoding (UTF-8).
 std::string pathFromSetting(const Bytes& sjis);
-// A file system path as the settings file keeps it; nothing when code page 932 cannot hold it.
-std::optional<Bytes> settingFromPath(const std::string& path);
+// A file system path as the settings file keeps it, so that a default given to a reader turns
+// back into the same path; a path that code page 932 cannot hold is kept as it stands.
+Bytes settingFromPath(const std::string& path);
 
 // Lines of a room list or member file; nothing when the file is missing or cannot be read.
 std::optional<Lines> readListFile(const std::string& path);

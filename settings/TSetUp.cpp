@@ -43,9 +43,6 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 
 Bytes sjisOf(const QString& text) { return toSjis(text).value_or(Bytes()); }
 
-// A default that is a file system path, as the settings file holds it.
-Bytes pathDefault(const std::string& path) { return toSjis(fromPath(path)).value_or(path); }
-
 }  // namespace
 
 TSetUp::TSetUp(MainParts& parts, TDirSelDig& dirSel, QWidget* parent) : QDialog(parent), parts_(parts), dirSel_(dirSel) {
@@ -302,8 +299,8 @@ void TSetUp::loadIdentityAndPaths() {
     setFieldBytes(Inyou, settings.readString("Data", "Inyou", ">"));
     setFieldBytes(Sign, settings.readString("Data", "Sign", "de ******"));
     setFieldBytes(logname, settings.readString("Dir", "LogName", "Log"));
-    setFieldBytes(EditorPath, settings.readString("Dir", "EditorPath", pathDefault(defaultEditorPath(parts_.state.executableDir))));
-    setFieldBytes(tmpdir, settings.readString("Dir", "TmpDir", pathDefault(defaultWorkDir())));
+    setFieldBytes(EditorPath, settings.readString("Dir", "EditorPath", settingFromPath(defaultEditorPath(parts_.state.executableDir))));
+    setFieldBytes(tmpdir, settings.readString("Dir", "TmpDir", settingFromPath(defaultWorkDir())));
     setFieldBytes(logpath, settings.readString("Dir", "LogPath", ""));
 }
 

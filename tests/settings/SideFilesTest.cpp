@@ -73,3 +73,12 @@ TEST(TodayStamp, IsMonthAndDayOfTheLocalDate) {
     std::strftime(expected, sizeof expected, "%m%d", &local);
     EXPECT_EQ(todayStamp(), expected);
 }
+
+TEST(PathSettings, APathSurvivesTheTripThroughTheSettingsFile) {
+    // A Japanese directory name: UTF-8 on disk, Shift-JIS in the settings file.
+    const std::string path = "/home/\xE3\x83\xA1\xE3\x83\xBC\xE3\x83\xAB/";
+    EXPECT_EQ(settingFromPath(path), "/home/\x83\x81\x81\x5b\x83\x8b/");
+    EXPECT_EQ(pathFromSetting(settingFromPath(path)), path);
+    // One that code page 932 cannot hold is kept as it stands.
+    EXPECT_EQ(settingFromPath("/tmp/\xF0\x9F\x98\x80/"), "/tmp/\xF0\x9F\x98\x80/");
+}
