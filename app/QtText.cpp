@@ -6,7 +6,7 @@
 
 namespace mirview {
 
-QString toQt(const std::string& sjis) {
+QString toQt(std::string_view sjis) {
     const std::string utf8 = cp932ToUtf8(sjis);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

@@ -4,11 +4,12 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mirview {
 
 // Shift-JIS bytes as text; bytes that are not valid show as replacement characters.
-QString toQt(const std::string& sjis);
+QString toQt(std::string_view sjis);
 
 // Text as Shift-JIS bytes, or nothing when some character cannot be held by code page 932.
 // `bad` receives that character.

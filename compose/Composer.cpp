@@ -52,7 +52,7 @@ void Composer::K3Click() {
         removeNoCase(workFile);
         return;
     }
-    const ReplyHeading heading = ReplyHeadingFromLabel(parts_.state.outline.node(chosen).text, parts_.state.userCall);
+    const ReplyHeading heading = ReplyHeadingFromLabel(Bytes(parts_.state.outline.node(chosen).text), parts_.state.userCall);
     writeFromWorkFile(workFile, heading.target, heading.title);
 }
 

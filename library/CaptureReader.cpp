@@ -488,24 +488,19 @@ std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines&
     return header;
 }
 
-Bytes articleNodeText(const ArticleHeader& header) {
+namespace {
+
+// The node text put together in `out`, whose room is kept from article to article.
+void composeNodeText(const ArticleHeader& header, Bytes& out) {
     // The number's last four characters, zeros in front: "0000" + decimal, cut from the right.
     char digits[16] = {'0', '0', '0', '0'};
     char* const end = std::to_chars(digits + 4, digits + sizeof digits, header.number).ptr;
     const std::string_view number(end - 4, 4);
-    // Put together on the stack, so that the text is allocated and copied once.
-    char joined[128];
-    const std::size_t length = header.token.size() + header.author.size() + header.title.size() + 12;
-    if (length > sizeof joined) {
-        Bytes text;
-        text.reserve(length);
-        text.append(header.token).append(" #").append(number).append(1, '/').append(header.author).append("  [").append(header.title).append(1, ']');
-        return text;
-    }
-    char* out = joined;
-    auto put = [&out](std::string_view part) {
-        std::memcpy(out, part.data(), part.size());
-        out += part.size();
+    out.resize(header.token.size() + header.author.size() + header.title.size() + 11);
+    char* at = out.data();
+    auto put = [&at](std::string_view part) {
+        std::memcpy(at, part.data(), part.size());
+        at += part.size();
     };
     put(header.token);
     put(" #");
@@ -515,7 +510,14 @@ Bytes articleNodeText(const ArticleHeader& header) {
     put("  [");
     put(header.title);
     put("]");
-    return Bytes(joined, static_cast<std::size_t>(out - joined));
+}
+
+}  // namespace
+
+Bytes articleNodeText(const ArticleHeader& header) {
+    Bytes text;
+    composeNodeText(header, text);
+    return text;
 }
 
 void ThFileRead::writeMembers() { writeLinesAtomic(state_.memberPath(), state_.members); }
@@ -541,6 +543,7 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
     Bytes archived;  // the article's lines as the archive will hold them
     RoomFinder rooms(state_.roomNames());
     ArticleHeader current;  // reused from header to header
+    Bytes nodeText;         // likewise
     const ArticleHeader* const header = &current;
     while (lines.next(line)) {
         if (!parseHeaderInto(line, [&rooms](std::string_view token) { return rooms.find(token); }, state_.userCall, result.newMailSeen, current)) continue;
@@ -550,7 +553,7 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
             writeMembers();
         }
 
-        Bytes nodeText = articleNodeText(*header);
+        composeNodeText(*header, nodeText);
         // Its index slot arrives while the body is read.
         const std::uint32_t nodeHash = state_.outline.prefetchText(nodeText);
 
@@ -611,7 +614,7 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
         if (state_.articleTexts.size() <= static_cast<std::size_t>(slot)) state_.articleTexts.resize(static_cast<std::size_t>(slot) + 1);
         // A fresh list of exactly the article's size; `text` keeps its room for the next one.
         state_.articleTexts[static_cast<std::size_t>(slot)] = Lines(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
-        const NodeId node = state_.outline.addChild(parent, std::move(nodeText), slot, nodeHash);
+        const NodeId node = state_.outline.addChild(parent, nodeText, slot, nodeHash);
         state_.articleCount = slot + 1;
         ++result.filed;
         if (header->mail) ++result.mail;

@@ -1,29 +1,23 @@
 #include "library/Outline.h"
 
-#include <functional>
+#include <cstring>
 
 namespace mirview {
 
-NodeId ArticleOutline::addTopLevel(Bytes text, std::int32_t data) {
-    const std::uint32_t hash = textHash(text);
-    return add(kNoNode, std::move(text), data, hash);
-}
+NodeId ArticleOutline::addTopLevel(std::string_view text, std::int32_t data) { return add(kNoNode, text, data, textHash(text)); }
 
-NodeId ArticleOutline::addChild(NodeId parent, Bytes text, std::int32_t data) {
-    const std::uint32_t hash = textHash(text);
-    return add(parent, std::move(text), data, hash);
-}
+NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data) { return add(parent, text, data, textHash(text)); }
 
-NodeId ArticleOutline::addChild(NodeId parent, Bytes text, std::int32_t data, std::uint32_t hash) { return add(parent, std::move(text), data, hash); }
+NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) { return add(parent, text, data, hash); }
 
-NodeId ArticleOutline::add(NodeId parent, Bytes text, std::int32_t data, std::uint32_t hash) {
+NodeId ArticleOutline::add(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) {
     const NodeId id = static_cast<NodeId>(nodes_.size());
     std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : nodes_[static_cast<std::size_t>(parent)].children;
     const int row = static_cast<int>(siblings.size());
     const bool notify = observer_ && bulkDepth_ == 0;
     if (notify) observer_->outlineAboutToInsert(parent, row);
     OutlineNode node;
-    node.text = std::move(text);
+    node.text = texts_.keep(text);
     node.data = data;
     node.parent = parent;
     node.row = row;
@@ -46,12 +40,35 @@ bool ArticleOutline::comesBefore(NodeId a, NodeId b) const {
     return path(a) < path(b);
 }
 
-std::uint32_t ArticleOutline::textHash(std::string_view text) { return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text)); }
+std::uint32_t ArticleOutline::textHash(std::string_view text) {
+    // Eight bytes at a time: node texts are short and hashed once each. Every step folds the
+    // product's high half down, since the index takes the low bits.
+    constexpr std::uint64_t kMix = 0x9e3779b97f4a7c15ULL;
+    std::uint64_t h = text.size() * kMix;
+    auto mix = [&h](std::uint64_t word) {
+        h = (h ^ word) * kMix;
+        h ^= h >> 32;
+    };
+    const char* p = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        mix(word);
+    }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, left);
+        mix(word);
+    }
+    mix(0);
+    return static_cast<std::uint32_t>(h);
+}
 
 void ArticleOutline::indexNode(NodeId id, std::uint32_t hash) {
     // Kept at most three quarters full, so that a search always meets an empty slot.
     if ((indexed_ + 1) * 4 > index_.size() * 3) growIndex();
-    const Bytes& text = node(id).text;
+    const std::string_view text = node(id).text;
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         IndexSlot& slot = index_[i];
@@ -77,7 +94,7 @@ std::uint32_t ArticleOutline::prefetchText(std::string_view text) const {
 }
 
 void ArticleOutline::growIndex() {
-    std::vector<IndexSlot> old = std::move(index_);
+    const auto old = std::move(index_);
     index_.assign(old.empty() ? 64 : old.size() * 2, IndexSlot{});
     const std::size_t mask = index_.size() - 1;
     for (const IndexSlot& slot : old) {
@@ -94,6 +111,7 @@ void ArticleOutline::clear() {
     topLevel_.clear();
     index_.clear();
     indexed_ = 0;
+    texts_.clear();
     if (observer_) observer_->outlineReset();
 }
 
@@ -105,7 +123,7 @@ void ArticleOutline::endBulkInsert() {
     if (--bulkDepth_ == 0 && observer_) observer_->outlineReset();
 }
 
-NodeId ArticleOutline::findFirstByText(const Bytes& text) const {
+NodeId ArticleOutline::findFirstByText(std::string_view text) const {
     if (index_.empty()) return kNoNode;
     const std::uint32_t hash = textHash(text);
     const std::size_t mask = index_.size() - 1;

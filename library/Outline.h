@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "library/LargeMemory.h"
+#include "library/TextStore.h"
 #include "settings/TextFile.h"
 
 namespace mirview {
@@ -16,7 +18,7 @@ inline constexpr NodeId kNoNode = -1;
 inline constexpr std::int32_t kPlaceholderData = -1;  // data of mail and room nodes
 
 struct OutlineNode {
-    Bytes text;
+    std::string_view text;  // held by the outline, valid until it is cleared
     std::int32_t data = kPlaceholderData;  // article slot, or kPlaceholderData
     NodeId parent = kNoNode;
     std::int32_t row = 0;  // position among its parent's children (or among the top level)
@@ -38,11 +40,11 @@ class ArticleOutline {
 public:
     void setObserver(OutlineObserver* observer) { observer_ = observer; }
 
-    NodeId addTopLevel(Bytes text, std::int32_t data = kPlaceholderData);
+    NodeId addTopLevel(std::string_view text, std::int32_t data = kPlaceholderData);
     // Adds as the last child of `parent`; kNoNode adds at the top level.
-    NodeId addChild(NodeId parent, Bytes text, std::int32_t data);
+    NodeId addChild(NodeId parent, std::string_view text, std::int32_t data);
     // The same with the text's hash as prefetchText() gave it, so that it is not hashed again.
-    NodeId addChild(NodeId parent, Bytes text, std::int32_t data, std::uint32_t textHash);
+    NodeId addChild(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t textHash);
     // Room for `count` nodes in all, so that adding them moves none.
     void reserve(std::size_t count);
     // A hint that a node with this text is about to be added: starts fetching its place in the
@@ -55,7 +57,7 @@ public:
     void endBulkInsert();
 
     // The first node in display order (depth first) whose text equals `text`; kNoNode if none.
-    NodeId findFirstByText(const Bytes& text) const;
+    NodeId findFirstByText(std::string_view text) const;
 
     const OutlineNode& node(NodeId id) const { return nodes_[static_cast<std::size_t>(id)]; }
     const std::vector<NodeId>& topLevel() const { return topLevel_; }
@@ -69,16 +71,17 @@ private:
         NodeId id = kNoNode;
     };
 
-    NodeId add(NodeId parent, Bytes text, std::int32_t data, std::uint32_t hash);
+    NodeId add(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash);
     bool comesBefore(NodeId a, NodeId b) const;
     static std::uint32_t textHash(std::string_view text);
     void indexNode(NodeId id, std::uint32_t hash);
     void growIndex();
 
-    std::vector<OutlineNode> nodes_;
+    TextStore texts_;  // every node's text
+    std::vector<OutlineNode, LargeAllocator<OutlineNode>> nodes_;
     std::vector<NodeId> topLevel_;
     // Open addressing with linear probing; its size is zero or a power of two.
-    std::vector<IndexSlot> index_;
+    std::vector<IndexSlot, LargeAllocator<IndexSlot>> index_;
     std::size_t indexed_ = 0;  // distinct texts held
     OutlineObserver* observer_ = nullptr;
     int bulkDepth_ = 0;

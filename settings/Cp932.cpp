@@ -50,7 +50,7 @@ std::size_t utf8Length(unsigned char lead) {
 
 }  // namespace
 
-std::string cp932ToUtf8(const std::string& bytes) {
+std::string cp932ToUtf8(std::string_view bytes) {
     thread_local Converter converter("UTF-8", "CP932");
     std::string out;
     out.reserve(bytes.size() * 3 / 2);

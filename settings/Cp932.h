@@ -4,12 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mirview {
 
 // Decodes Shift-JIS bytes. Bytes that are not valid CP932 become U+FFFD, one per bad byte,
 // so the stored bytes never have to change for the text to be shown.
-std::string cp932ToUtf8(const std::string& bytes);
+std::string cp932ToUtf8(std::string_view bytes);
 
 // Encodes UTF-8 text. Nothing when a character cannot be held by CP932 (never written as "?");
 // `firstBad`, when given, receives that character in UTF-8.

@@ -58,8 +58,8 @@ std::vector<Filed> filedArticles(const ProgramState& state) {
     for (NodeId id : nodes) {
         const OutlineNode& node = state.outline.node(id);
         std::optional<Bytes> parent;
-        if (node.parent != kNoNode) parent = state.outline.node(node.parent).text;
-        filed.push_back({parent, node.text, state.nodeText(id)});
+        if (node.parent != kNoNode) parent = Bytes(state.outline.node(node.parent).text);
+        filed.push_back({parent, Bytes(node.text), state.nodeText(id)});
     }
     return filed;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using namespace mirview;
 
@@ -43,4 +44,26 @@ TEST(OutlineTest, FindsEveryTextOfAManyNodeTreeAndNothingAfterClearing) {
         EXPECT_EQ(outline.findFirstByText("room 0"), kNoNode);
         EXPECT_EQ(outline.findFirstByText("article 1"), kNoNode);
     }
+}
+
+TEST(OutlineTest, NodeTextsStayAsGivenWhileTheTreeGrows) {
+    // Enough short texts to fill several blocks, with a long one and ones of NUL bytes between.
+    ArticleOutline outline;
+    std::vector<std::string> given;
+    for (int i = 0; i < 60000; ++i) {
+        if (i == 100) {
+            given.push_back(std::string(3 << 20, 'L'));
+        } else if (i % 1000 == 7) {
+            given.push_back(std::string("\0a\0", 3) + std::to_string(i));
+        } else if (i == 5) {
+            given.push_back("");
+        } else {
+            given.push_back("SALON #" + std::to_string(i) + "/QQ1ABC  [" + std::string(static_cast<std::size_t>(i % 41), 'x') + "]");
+        }
+        outline.addTopLevel(given.back());
+    }
+    ASSERT_EQ(outline.size(), given.size());
+    for (std::size_t i = 0; i < given.size(); ++i) ASSERT_EQ(outline.node(static_cast<NodeId>(i)).text, given[i]) << i;
+    EXPECT_EQ(outline.findFirstByText(given[100]), 100);
+    EXPECT_EQ(outline.findFirstByText(given[7]), 7);
 }

@@ -1,0 +1,47 @@
+#include "library/TextStore.h"
+
+#include <cstring>
+
+#include "library/LargeMemory.h"
+
+namespace mirview {
+
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+
+}  // namespace
+
+std::string_view TextStore::keep(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > kBlockBytes / 4) {
+        // A long text (a room list line can be anything) gets a block of its own, and the
+        // current block goes on taking the short ones.
+        blocks_.reserve(blocks_.size() + 1);
+        char* const bytes = static_cast<char*>(allocateLarge(text.size()));
+        blocks_.push_back({bytes, text.size()});
+        std::memcpy(bytes, text.data(), text.size());
+        return {bytes, text.size()};
+    }
+    if (text.size() > left_) {
+        blocks_.reserve(blocks_.size() + 1);
+        char* const bytes = static_cast<char*>(allocateLarge(kBlockBytes));
+        blocks_.push_back({bytes, kBlockBytes});
+        free_ = bytes;
+        left_ = kBlockBytes;
+    }
+    char* const kept = free_;
+    std::memcpy(kept, text.data(), text.size());
+    free_ += text.size();
+    left_ -= text.size();
+    return {kept, text.size()};
+}
+
+void TextStore::clear() {
+    for (const Block& block : blocks_) freeLarge(block.bytes, block.size);
+    blocks_.clear();
+    free_ = nullptr;
+    left_ = 0;
+}
+
+}  // namespace mirview

@@ -1,0 +1,33 @@
+#pragma once
+// Texts packed one after another into large blocks that never move: keeping a text costs no
+// allocation of its own, and the view handed out stays valid until the store is cleared.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace mirview {
+
+class TextStore {
+public:
+    TextStore() = default;
+    TextStore(const TextStore&) = delete;
+    TextStore& operator=(const TextStore&) = delete;
+    ~TextStore() { clear(); }
+
+    std::string_view keep(std::string_view text);
+    // Frees every block; every view handed out is gone with them.
+    void clear();
+
+private:
+    struct Block {
+        char* bytes;
+        std::size_t size;
+    };
+
+    std::vector<Block> blocks_;
+    char* free_ = nullptr;  // the rest of the last block
+    std::size_t left_ = 0;
+};
+
+}  // namespace mirview
