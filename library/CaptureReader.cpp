@@ -4,9 +4,6 @@
 #include <charconv>
 #include <cerrno>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/LineEnds.h"
 #include "settings/TextFile.h"
 
 namespace mirview {
@@ -97,6 +95,10 @@ std::string_view cut(std::string_view s, std::size_t from, std::size_t count) {
     return s.substr(from, count);
 }
 
+// The fewest bytes an article can take in a capture: a header line, which reaches at least the
+// size field, and a terminator line.
+constexpr std::size_t kSmallestArticle = 45;
+
 inline bool isTerminator(std::string_view line) { return line.size() >= 5 && std::memcmp(line.data(), "-----", 5) == 0; }
 
 // Keeps the outline's views at one reset for the whole reading, also when it ends by an error.
@@ -117,6 +119,8 @@ private:
 class TextLines {
 public:
     explicit TextLines(std::string_view text) : text_(text.substr(0, text.find(kCtrlZ))) {}
+
+    std::size_t sizeHint() const { return text_.size(); }
 
     bool next(std::string_view& line) {
         if (pos_ >= text_.size()) return false;
@@ -162,82 +166,38 @@ private:
     std::size_t size_ = 0;
 };
 
-#if defined(__SSE2__)
-// Bit i is set when byte i of the 16 at `p` is a CR or a Ctrl-Z.
-[[gnu::always_inline]] inline std::uint64_t lineEndMask16(const char* p) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCtrlZ)));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
-}
-#endif
-
-// Bit i is set when byte i of the 64 at `p` is a CR or a Ctrl-Z: the bytes that end a line.
-[[gnu::always_inline]] inline std::uint64_t lineEndMask(const char* p) {
-#if defined(__SSE2__)
-    // Spelt out: the compiler keeps the four quarters apart instead of looping over them.
-    return lineEndMask16(p) | lineEndMask16(p + 16) << 16 | lineEndMask16(p + 32) << 32 | lineEndMask16(p + 48) << 48;
-#else
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i) {
-        if (p[i] == '\r' || p[i] == kCtrlZ) mask |= std::uint64_t{1} << i;
-    }
-    return mask;
-#endif
-}
-
-// The rules of TextLines on a file, read in pieces. Line ends are found 64 bytes at a time, so
-// that the many short lines of a capture cost little each; a line longer than the buffer grows
-// it. The file is read, not mapped: a log that another program cuts short while it is read
-// must not bring the reader down.
+// The rules of TextLines on a file, read in pieces. A piece is searched for its line ends as it
+// comes in, so that the many short lines of a capture cost little each; a Ctrl-Z found in it
+// ends the text there. A line longer than the buffer grows it. The file is read, not mapped: a
+// log that another program cuts short while it is read must not bring the reader down.
 class FileLines {
 public:
     explicit FileLines(const OpenFile& file) : file_(file) {
         // A small file gets a small buffer: most captures are a day's log.
         const std::size_t size = file.size() > 0 && file.size() < kPiece ? file.size() + 1 : kPiece;
-        buffer_.resize(std::max<std::size_t>(size, 4096));
+        buffer_.resize(std::max<std::size_t>(size, 4096) + kPad);
     }
+
+    // The file's size, or 0 when that is not known (a pipe).
+    std::size_t sizeHint() const { return file_.size(); }
 
     // Inlined into the reading loops: it runs for every line of the capture.
     [[gnu::always_inline]] bool next(std::string_view& line) {
-        if (finished_) return false;
         for (;;) {
             if (mask_ != 0) {
                 const std::size_t at = blockStart_ + static_cast<std::size_t>(__builtin_ctzll(mask_));
                 mask_ &= mask_ - 1;
                 line = std::string_view(buffer_.data() + begin_, at - begin_);
-                if (buffer_[at] == kCtrlZ) {
-                    // The end of the text: what stands before it is a last line, unless nothing does.
-                    finished_ = true;
-                    return !line.empty();
-                }
                 begin_ = at + 1;
-                if (begin_ < end_) {
-                    if (buffer_[begin_] == '\n') ++begin_;
-                } else {
-                    skipLf_ = true;  // the LF, if any, comes with the next piece
-                }
+                begin_ += buffer_[begin_] == '\n';  // the byte after the held ones is never an LF
                 return true;
             }
-            if (end_ - scanned_ < 64 && !eof_) {
-                fill();
-                continue;
-            }
-            if (scanned_ >= end_) {
-                // The last line, without a line end.
-                finished_ = true;
+            if (!nextBlock()) {
+                // The last line, without a line end; an empty one is no line.
                 line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+                begin_ = end_;
                 return !line.empty();
             }
-            blockStart_ = scanned_;
-            const std::size_t held = std::min<std::size_t>(64, end_ - scanned_);
-            if (held == 64) {
-                mask_ = lineEndMask(buffer_.data() + scanned_);
-            } else {
-                char tail[64] = {};
-                std::memcpy(tail, buffer_.data() + scanned_, held);
-                mask_ = lineEndMask(tail) & ((std::uint64_t{1} << held) - 1);
-            }
-            scanned_ += held;
         }
     }
 
@@ -246,114 +206,134 @@ public:
     // that starts with "-----" (the terminator, counted but never held against the size) or the
     // first that takes the size past `declared` (0 or more). True when it stopped at such an
     // overrun, false at the terminator or at the end of the text; either way the lines are left
-    // exactly where next() would have left them. The position and the mask stay in locals: the
-    // members are touched only between blocks.
+    // exactly where next() would have left them. The walk keeps its place in locals and decides
+    // each line without a branch of its own: body lines come in every length.
     bool measureBody(long long declared) {
-        if (finished_) return false;
         long long running = 0;
-        std::size_t begin = begin_;
-        std::size_t blockStart = blockStart_;
-        std::uint64_t mask = mask_;
         for (;;) {
             const char* const data = buffer_.data();
-            const std::size_t end = end_;
-            while (mask != 0) {
-                const std::size_t at = blockStart + static_cast<std::size_t>(__builtin_ctzll(mask));
-                mask &= mask - 1;
-                const std::size_t length = at - begin;
-                running += static_cast<long long>(length);
-                const bool terminator = length >= 5 && std::memcmp(data + begin, "-----", 5) == 0;
-                if (data[at] == kCtrlZ) {
-                    // The end of the text; an empty last line is no line and adds nothing.
-                    finished_ = true;
-                    return !terminator && running > declared;
+            const std::uint64_t* const masks = masks_.data();
+            std::size_t begin = begin_;
+            std::size_t blockStart = blockStart_;
+            std::uint64_t mask = mask_;
+            std::size_t nextMask = nextMask_;
+            const std::size_t maskBase = maskBase_;
+            const std::size_t wholeBlocks = wholeBlocks_;
+            for (;;) {
+                while (mask != 0) {
+                    const std::size_t at = blockStart + static_cast<std::size_t>(__builtin_ctzll(mask));
+                    mask &= mask - 1;
+                    const std::size_t length = at - begin;
+                    running += static_cast<long long>(length);
+                    // Five bytes from the line's start are always there to read (the buffer has
+                    // room past its last byte), and a line shorter than five ends in a CR within
+                    // them, which is no "-".
+                    std::uint32_t head;
+                    std::memcpy(&head, data + begin, 4);
+                    const bool terminator = (head == 0x2d2d2d2du) & (data[begin + 4] == '-');
+                    begin = at + 1;
+                    begin += data[begin] == '\n';
+                    if (terminator | (running > declared)) {
+                        begin_ = begin;
+                        blockStart_ = blockStart;
+                        mask_ = mask;
+                        nextMask_ = nextMask;
+                        return !terminator;
+                    }
                 }
-                begin = at + 1;
-                if (begin < end) {
-                    if (data[begin] == '\n') ++begin;
-                } else {
-                    skipLf_ = true;  // the LF, if any, comes with the next piece
-                }
-                if (terminator || running > declared) {
-                    begin_ = begin;
-                    blockStart_ = blockStart;
-                    mask_ = mask;
-                    return !terminator;
-                }
+                if (nextMask == wholeBlocks) break;
+                blockStart = maskBase + 64 * nextMask;
+                mask = masks[nextMask++];
             }
             begin_ = begin;
             blockStart_ = blockStart;
             mask_ = 0;
-            if (end_ - scanned_ < 64 && !eof_) {
-                fill();
-                begin = begin_;
-                continue;
-            }
-            if (scanned_ >= end_) {
+            nextMask_ = nextMask;
+            if (eof_) {
                 // The last line, without a line end.
-                finished_ = true;
-                const std::size_t length = end_ - begin;
-                running += static_cast<long long>(length);
-                const bool terminator = length >= 5 && std::memcmp(data + begin, "-----", 5) == 0;
-                return !terminator && running > declared;
+                const std::string_view last(data + begin_, end_ - begin_);
+                begin_ = end_;
+                running += static_cast<long long>(last.size());
+                return !last.empty() && !isTerminator(last) && running > declared;
             }
-            blockStart = scanned_;
-            const std::size_t held = std::min<std::size_t>(64, end_ - scanned_);
-            if (held == 64) {
-                mask = lineEndMask(buffer_.data() + scanned_);
-            } else {
-                char tail[64] = {};
-                std::memcpy(tail, buffer_.data() + scanned_, held);
-                mask = lineEndMask(tail) & ((std::uint64_t{1} << held) - 1);
-            }
-            scanned_ += held;
+            fill();
         }
     }
 
 private:
     static constexpr std::size_t kPiece = 1 << 17;  // small enough to stay in the cache while scanned
+    static constexpr std::size_t kPad = 8;          // room past the held bytes, see measureBody
 
-    // Brings in more of the file behind the unfinished line; sets eof_ at its end.
+    // The line ends of the next block into mask_; false when the text holds no more.
+    [[gnu::always_inline]] bool nextBlock() {
+        while (nextMask_ == wholeBlocks_) {
+            if (eof_) return false;
+            fill();
+        }
+        blockStart_ = maskBase_ + 64 * nextMask_;
+        mask_ = masks_[nextMask_++];
+        return true;
+    }
+
+    // Brings in more of the file behind the unfinished line, with the line ends of what came in;
+    // sets eof_ at the file's end or at a Ctrl-Z. Called once every block held was handed out.
     void fill() {
+        const std::size_t scanned = maskBase_ + 64 * nextMask_;
+        // A line that ended at the last byte held may have its LF in what comes next.
+        const bool lfMayFollow = begin_ == end_ && end_ > 0 && buffer_[end_ - 1] == '\r';
         // Keep the unfinished line and the bytes not yet scanned; the LF of a CR LF can put the
         // line's start one byte past the scan.
-        const std::size_t keepFrom = std::min(begin_, scanned_);
+        const std::size_t keepFrom = std::min(begin_, scanned);
         if (keepFrom > 0) {
             std::memmove(buffer_.data(), buffer_.data() + keepFrom, end_ - keepFrom);
             end_ -= keepFrom;
-            scanned_ -= keepFrom;
             begin_ -= keepFrom;
         }
-        if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
+        maskBase_ = scanned - keepFrom;
+        if (end_ + kPad == buffer_.size()) buffer_.resize((buffer_.size() - kPad) * 2 + kPad);  // a line longer than the buffer
+        const std::size_t from = end_;
         for (;;) {
             errno = 0;
-            const ssize_t n = ::read(file_.fd(), buffer_.data() + end_, buffer_.size() - end_);
+            const ssize_t n = ::read(file_.fd(), buffer_.data() + end_, buffer_.size() - kPad - end_);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) throw FileError(file_.path(), "ファイルを読めません");
             if (n == 0) {
                 eof_ = true;
-                return;
+                break;
             }
-            const std::size_t from = end_;
             end_ += static_cast<std::size_t>(n);
-            if (skipLf_) {
-                skipLf_ = false;
-                if (buffer_[from] == '\n') ++begin_;  // never a line end, so no block holds it
+            if (const void* stop = std::memchr(buffer_.data() + from, kCtrlZ, end_ - from)) {
+                end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data());
+                eof_ = true;
             }
-            return;
+            if (lfMayFollow && end_ > from && buffer_[from] == '\n') ++begin_;  // never a line end
+            break;
+        }
+        buffer_[end_] = '\0';
+        // The line ends of every whole block not yet scanned, and at the end of the text those of
+        // its last bytes.
+        nextMask_ = 0;
+        wholeBlocks_ = (end_ - maskBase_) / 64;
+        masks_.resize(std::max(masks_.size(), wholeBlocks_ + 1));
+        findLineEnds(buffer_.data() + maskBase_, wholeBlocks_, masks_.data());
+        const std::size_t rest = end_ - maskBase_ - 64 * wholeBlocks_;
+        if (eof_ && rest > 0) {
+            masks_[wholeBlocks_] = lineEndsOfTail(buffer_.data() + maskBase_ + 64 * wholeBlocks_, rest);
+            ++wholeBlocks_;
         }
     }
 
     const OpenFile& file_;
-    Bytes buffer_;
+    Bytes buffer_;                // the held bytes, then one that is never an LF, then spare room
     std::size_t begin_ = 0;       // start of the line not yet handed out
     std::size_t end_ = 0;         // bytes held
-    std::size_t scanned_ = 0;     // line ends are known up to here
     std::size_t blockStart_ = 0;  // the block whose line ends not yet handed out are in mask_
     std::uint64_t mask_ = 0;
-    bool skipLf_ = false;
+    std::vector<std::uint64_t> masks_;  // the line ends of the blocks from maskBase_ on
+    std::size_t maskBase_ = 0;
+    std::size_t nextMask_ = 0;    // the next block to hand out
+    std::size_t wholeBlocks_ = 0;  // blocks in masks_; at the end of the text the last may be short
     bool eof_ = false;
-    bool finished_ = false;
 };
 
 // The member keys met so far: open addressing over the packed keys, 0 marking an empty slot
@@ -404,11 +384,6 @@ bool sameMember(std::string_view a, std::string_view b) { return a.size() == b.s
 
 namespace {
 
-// [SALON 0123] QQ1ABC <18 bytes not read>  812 Meeting on Sunday
-// Columns count bytes of the line with one blank appended, 1-based; c is the first "]":
-// token 2..c-6, number c-4..c-1, author c+2..c+7, size c+26..c+29, title c+31..c+70.
-// The header test into `header`, whose strings keep their room from line to line: a reading
-// meets tens of thousands of headers. On false `header` holds nothing of use.
 // The first room entry that contains `token`, or null.
 const Bytes* roomEntryFor(const Lines& roomNames, std::string_view token) {
     for (const Bytes& entry : roomNames) {
@@ -446,8 +421,26 @@ private:
     std::vector<Known> known_;
 };
 
+// A header line cut into its fields, as views into the examined line (kept by the caller) and
+// into the room list, so that the tens of thousands of headers of a reading copy nothing.
+struct HeaderFields {
+    std::string_view examined;  // the line with one blank appended
+    std::string_view token;
+    std::string_view target;
+    std::string_view author;
+    std::string_view title;
+    int number = 0;
+    int size = 0;
+    bool mail = false;
+};
+
+// [SALON 0123] QQ1ABC <18 bytes not read>  812 Meeting on Sunday
+// Columns count bytes of the line with one blank appended, 1-based; c is the first "]":
+// token 2..c-6, number c-4..c-1, author c+2..c+7, size c+26..c+29, title c+31..c+70.
+// The header test into `header`; `examined` keeps the examined line, and its room, from line to
+// line. On false `header` holds nothing of use.
 template <class FindRoom>
-bool parseHeaderInto(std::string_view line, FindRoom&& findRoom, const Bytes& userCall, bool& mailSeen, ArticleHeader& header) {
+bool parseHeaderInto(std::string_view line, FindRoom&& findRoom, std::string_view userCall, bool& mailSeen, Bytes& examined, HeaderFields& header) {
     if (line.empty() || line[0] != '[') return false;
     // Only a "]" within the first 14 bytes can make a header; a long line is not searched on.
     const std::size_t bracket = line.substr(0, 14).find(']');
@@ -455,68 +448,72 @@ bool parseHeaderInto(std::string_view line, FindRoom&& findRoom, const Bytes& us
     const std::size_t c = bracket + 1;
     if (c < 9 || c > 14) return false;  // c <= 14, and a token of at least two bytes
 
-    header.examined.assign(line);
-    header.examined.push_back(' ');
-    const std::string_view examined = header.examined;
-    const std::string_view token = examined.substr(1, c - 7);
-    header.token.assign(token);
+    examined.assign(line);
+    examined.push_back(' ');
+    header.examined = examined;
+    header.token = header.examined.substr(1, c - 7);
 
-    const Bytes* target = findRoom(token);
-    const std::string_view targetText = target ? std::string_view(*target) : token;
+    const Bytes* target = findRoom(header.token);
+    header.target = target ? std::string_view(*target) : header.token;
     // A token that no room entry contains, or an entry that is just the bare token, is no room.
-    if (targetText != userCall && targetText == token) return false;
-    header.mail = targetText == userCall;
+    if (header.target != userCall && header.target == header.token) return false;
+    header.mail = header.target == userCall;
     if (header.mail) mailSeen = true;
-    header.target.assign(targetText);
 
-    const std::optional<int> number = parseField(examined.substr(c - 5, 4));
-    const std::optional<int> size = parseField(cut(examined, c + 25, 4));
+    const std::optional<int> number = parseField(header.examined.substr(c - 5, 4));
+    const std::optional<int> size = parseField(cut(header.examined, c + 25, 4));
     if (!number || !size) return false;
     header.number = *number;
     header.size = *size;
-    header.title.assign(cut(examined, c + 30, 40));
-    header.author.assign(cut(examined, c + 1, 6));
+    header.title = cut(header.examined, c + 30, 40);
+    header.author = cut(header.examined, c + 1, 6);
     return true;
 }
 
-}  // namespace
-
-std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen) {
-    ArticleHeader header;
-    auto findRoom = [&roomNames](std::string_view token) { return roomEntryFor(roomNames, token); };
-    if (!parseHeaderInto(line, findRoom, userCall, mailSeen, header)) return std::nullopt;
-    return header;
-}
-
-namespace {
-
 // The node text put together in `out`, whose room is kept from article to article.
-void composeNodeText(const ArticleHeader& header, Bytes& out) {
+void composeNodeText(std::string_view token, int number, std::string_view author, std::string_view title, Bytes& out) {
     // The number's last four characters, zeros in front: "0000" + decimal, cut from the right.
     char digits[16] = {'0', '0', '0', '0'};
-    char* const end = std::to_chars(digits + 4, digits + sizeof digits, header.number).ptr;
-    const std::string_view number(end - 4, 4);
-    out.resize(header.token.size() + header.author.size() + header.title.size() + 11);
+    char* const end = std::to_chars(digits + 4, digits + sizeof digits, number).ptr;
+    const std::string_view lastFour(end - 4, 4);
+    out.resize(token.size() + author.size() + title.size() + 11);
     char* at = out.data();
     auto put = [&at](std::string_view part) {
         std::memcpy(at, part.data(), part.size());
         at += part.size();
     };
-    put(header.token);
+    put(token);
     put(" #");
-    put(number);
+    put(lastFour);
     put("/");
-    put(header.author);
+    put(author);
     put("  [");
-    put(header.title);
+    put(title);
     put("]");
 }
 
 }  // namespace
 
+std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen) {
+    auto findRoom = [&roomNames](std::string_view token) { return roomEntryFor(roomNames, token); };
+    Bytes examined;
+    HeaderFields fields;
+    if (!parseHeaderInto(line, findRoom, userCall, mailSeen, examined, fields)) return std::nullopt;
+    ArticleHeader header;
+    header.examined = fields.examined;
+    header.token = fields.token;
+    header.target = fields.target;
+    header.number = fields.number;
+    header.author = fields.author;
+    header.size = fields.size;
+    header.title = fields.title;
+    header.mail = fields.mail;
+    return header;
+}
+
 Bytes articleNodeText(const ArticleHeader& header) {
     Bytes text;
-    composeNodeText(header, text);
+    composeNodeText(header.token, header.number, header.author, header.title, text);
     return text;
 }
 
@@ -533,27 +530,34 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
     }
     const Bytes mailLabel = mailNodeLabel(state_.userCall);
     const std::string pastLog = state_.pastLogPath();
-    // Room for a full table up front: growing would copy what is held and touch fresh memory
-    // each time. Untouched room costs nothing.
+    // The table never moves while it is read: the room search and the headers' fields point
+    // into its slot 0, the room list. Its untouched room costs nothing.
     state_.articleTexts.reserve(kArticleSlots);
-    state_.outline.reserve(state_.outline.size() + static_cast<std::size_t>(kArticleSlots - std::min(state_.articleCount, kArticleSlots)));
+    // Room in the outline for as many articles as the capture can hold (each takes at least a
+    // header and a terminator line), up to a full table: growing would copy what is held and
+    // touch fresh memory each time, while a day's log should not take room for a full table.
+    const std::size_t freeSlots = static_cast<std::size_t>(kArticleSlots - std::min(state_.articleCount, kArticleSlots));
+    state_.outline.reserve(state_.outline.size() + std::min(freeSlots, lines.sizeHint() / kSmallestArticle + 1));
 
     std::string_view line;
     Lines text;      // reused from article to article
     Bytes archived;  // the article's lines as the archive will hold them
     RoomFinder rooms(state_.roomNames());
-    ArticleHeader current;  // reused from header to header
-    Bytes nodeText;         // likewise
-    const ArticleHeader* const header = &current;
+    // Reused from header to header: the examined line, which the header's fields view, and the
+    // node text.
+    Bytes examined;
+    Bytes nodeText;
+    HeaderFields fields;
+    const HeaderFields* const header = &fields;
     while (lines.next(line)) {
-        if (!parseHeaderInto(line, [&rooms](std::string_view token) { return rooms.find(token); }, state_.userCall, result.newMailSeen, current)) continue;
+        if (!parseHeaderInto(line, [&rooms](std::string_view token) { return rooms.find(token); }, state_.userCall, result.newMailSeen, examined, fields)) continue;
 
         if (memberKeys.insert(shortMemberKey(header->author))) {
-            state_.members.push_back(header->author);
+            state_.members.emplace_back(header->author);
             writeMembers();
         }
 
-        composeNodeText(*header, nodeText);
+        composeNodeText(header->token, header->number, header->author, header->title, nodeText);
         // Its index slot arrives while the body is read.
         const std::uint32_t nodeHash = state_.outline.prefetchText(nodeText);
 

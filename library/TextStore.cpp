@@ -8,6 +8,9 @@ namespace mirview {
 
 namespace {
 
+// Blocks start small, so that a tree of a few articles takes little, and double up to the
+// largest size.
+constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
 constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
 
 }  // namespace
@@ -24,11 +27,13 @@ std::string_view TextStore::keep(std::string_view text) {
         return {bytes, text.size()};
     }
     if (text.size() > left_) {
+        const std::size_t size = shortBlockBytes_ == 0 ? kFirstBlockBytes : std::min(2 * shortBlockBytes_, kBlockBytes);
         blocks_.reserve(blocks_.size() + 1);
-        char* const bytes = static_cast<char*>(allocateLarge(kBlockBytes));
-        blocks_.push_back({bytes, kBlockBytes});
+        char* const bytes = static_cast<char*>(allocateLarge(size));
+        blocks_.push_back({bytes, size});
         free_ = bytes;
-        left_ = kBlockBytes;
+        left_ = size;
+        shortBlockBytes_ = size;
     }
     char* const kept = free_;
     std::memcpy(kept, text.data(), text.size());
@@ -42,6 +47,7 @@ void TextStore::clear() {
     blocks_.clear();
     free_ = nullptr;
     left_ = 0;
+    shortBlockBytes_ = 0;
 }
 
 }  // namespace mirview

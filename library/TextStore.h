@@ -28,6 +28,7 @@ private:
     std::vector<Block> blocks_;
     char* free_ = nullptr;  // the rest of the last block
     std::size_t left_ = 0;
+    std::size_t shortBlockBytes_ = 0;  // the size of the block free_ is in
 };
 
 }  // namespace mirview

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the header test and to the capture reader: radio traffic can hold
 // anything, and neither may crash, hang or read outside its input. The same bytes read from a
-// file must file the same articles as read from memory, also when no texts are kept.
+// file must file the same articles as read from memory, also when no texts are kept and when
+// they lie across the edge of the pieces a file is read in.
 //
 // Built with MIRVIEW_FUZZ=ON and clang this is a libFuzzer target; otherwise ReplayMain.cpp
 // runs it over every file of the seed corpus.
@@ -55,6 +56,32 @@ struct Reading {
     mirview::ThFileRead reader{state};
 };
 
+const std::size_t kPiece = 1 << 17;  // what the reader reads a file in
+
+bool sameNodes(const mirview::ProgramState& a, const mirview::ProgramState& b) {
+    if (a.outline.size() != b.outline.size()) return false;
+    for (mirview::NodeId id = 0; id < static_cast<mirview::NodeId>(a.outline.size()); ++id) {
+        if (a.outline.node(id).text != b.outline.node(id).text) return false;
+    }
+    return true;
+}
+
+// `text` written to a file and read from there, keeping texts and keeping none, must file what
+// the reading from memory filed.
+void readsAlikeFromFile(std::string_view text, const Reading& fromText, const mirview::ReadResult& result) {
+    const std::string capture = dataDir() + "capture.log";
+    mirview::writeFileAtomic(capture, mirview::Bytes(text));
+    Reading fromFile;
+    fromFile.reader.readFile(capture, mirview::LoadMode::ChosenFile, false);
+    if (fromFile.state.articleTexts != fromText.state.articleTexts || !sameNodes(fromFile.state, fromText.state)) __builtin_trap();
+
+    Reading counting;
+    counting.reader.keepTexts = false;
+    const mirview::ReadResult counted = counting.reader.readFile(capture, mirview::LoadMode::ChosenFile, false);
+    if (counted.filed != result.filed || counted.mail != result.mail || counting.state.articleCount != fromText.state.articleCount) __builtin_trap();
+    if (!sameNodes(counting.state, fromText.state)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,26 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reading fromText;
     const mirview::ReadResult result = fromText.reader.readText(bytes, mirview::LoadMode::ChosenFile, true);
     if (result.filed != fromText.state.articleCount - 1) __builtin_trap();
+    readsAlikeFromFile(bytes, fromText, result);
 
-    const std::string capture = dataDir() + "capture.log";
-    mirview::writeFileAtomic(capture, mirview::Bytes(bytes));
-    Reading fromFile;
-    fromFile.reader.readFile(capture, mirview::LoadMode::ChosenFile, false);
-    if (fromFile.state.articleTexts != fromText.state.articleTexts) __builtin_trap();
-    if (fromFile.state.outline.size() != fromText.state.outline.size()) __builtin_trap();
-    for (mirview::NodeId id = 0; id < static_cast<mirview::NodeId>(fromText.state.outline.size()); ++id) {
-        if (fromFile.state.outline.node(id).text != fromText.state.outline.node(id).text) __builtin_trap();
-    }
-
-    // A reading that keeps no texts files the same articles under the same nodes.
-    Reading counting;
-    counting.reader.keepTexts = false;
-    const mirview::ReadResult counted = counting.reader.readFile(capture, mirview::LoadMode::ChosenFile, false);
-    if (counted.filed != result.filed || counted.mail != result.mail || counting.state.articleCount != fromText.state.articleCount) __builtin_trap();
-    if (counting.state.outline.size() != fromText.state.outline.size()) __builtin_trap();
-    for (mirview::NodeId id = 0; id < static_cast<mirview::NodeId>(fromText.state.outline.size()); ++id) {
-        if (counting.state.outline.node(id).text != fromText.state.outline.node(id).text) __builtin_trap();
-    }
+    // The same behind a junk line that puts it across the edge of the first piece a file is read
+    // in, at a place the input chooses.
+    const std::size_t shift = size > 0 ? data[size - 1] % 128 : 0;
+    const std::string shifted = std::string(kPiece - 66 - shift, 'x') + "\r\n" + std::string(bytes);
+    Reading shiftedText;
+    const mirview::ReadResult shiftedResult = shiftedText.reader.readText(shifted, mirview::LoadMode::ChosenFile, false);
+    readsAlikeFromFile(shifted, shiftedText, shiftedResult);
 
     for (const char* name : {"capture.log", "Member.txt", "Past$$$.Log"}) std::filesystem::remove(dataDir() + name);
     return 0;

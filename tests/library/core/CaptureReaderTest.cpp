@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -417,12 +418,35 @@ void readThroughPipe(DataDir& to, const Bytes& text) {
     writer.join();
 }
 
+// The articles a reading of the file `path` files, with texts kept or not; with the authors
+// already members, Member.txt is not written.
+std::vector<Filed> filedFromFile(const std::string& path, bool keepTexts, const Lines& members = {}) {
+    DataDir reading;
+    reading.state.members = members;
+    reading.reader.keepTexts = keepTexts;
+    reading.reader.readFile(path, LoadMode::ChosenFile, false);
+    return filedArticles(reading.state);
+}
+
+// A capture written plainly, without the flush of a settings write: the tests below write
+// thousands.
+std::string captureFile(const test::TempDir& dir, const Bytes& text) {
+    const std::string path = dir.file("capture.log");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return path;
+}
+
+std::vector<Filed> withoutTexts(std::vector<Filed> filed) {
+    for (Filed& f : filed) f.text.clear();
+    return filed;
+}
+
 }  // namespace
 
 TEST(CaptureReader, ReadingAFileGivesWhatReadingTheTextGives) {
-    // A file or a pipe is read in pieces of 1 MiB and searched for line ends 64 bytes at a time.
-    // Put line ends, a Ctrl-Z and long lines across those edges.
-    const std::size_t piece = 1 << 20;
+    // A file is read in pieces of 128 KiB (the first one ends at exactly that byte) and searched
+    // for line ends 64 bytes at a time. Put line ends, Ctrl-Z and long lines across those edges.
+    const std::size_t piece = 1 << 17;
     const Bytes head = header("SALON", "0001", "QQ1ABC", "9999", "edge") + "\r\nbody";
     // A junk line, then the article's header and its first body line, up to byte `at`.
     auto upTo = [&](std::size_t at, const Bytes& rest) { return Bytes(at - head.size() - 2, 'x') + "\r\n" + head + rest; };
@@ -448,15 +472,47 @@ TEST(CaptureReader, ReadingAFileGivesWhatReadingTheTextGives) {
         DataDir fromText;
         fromText.reader.readText(c.text, LoadMode::ChosenFile, false);
         EXPECT_EQ(filedArticles(fromText.state).size(), c.articles);
-
-        DataDir fromFile;
-        writeFileAtomic(fromFile.dir.file("capture.log"), c.text);
-        fromFile.reader.readFile(fromFile.dir.file("CAPTURE.LOG"), LoadMode::ChosenFile, false);
-        EXPECT_EQ(filedArticles(fromFile.state), filedArticles(fromText.state));
+        const std::string capture = captureFile(fromText.dir, c.text);
+        EXPECT_EQ(filedFromFile(capture, true), filedArticles(fromText.state));
+        EXPECT_EQ(filedFromFile(capture, false), withoutTexts(filedArticles(fromText.state)));
 
         DataDir fromPipe;
         readThroughPipe(fromPipe, c.text);
         EXPECT_EQ(filedArticles(fromPipe.state), filedArticles(fromText.state));
+    }
+}
+
+TEST(CaptureReader, EveryPlaceAcrossTheFirstPieceEdgeReadsAlike) {
+    // Each body ending at every byte from 70 before the first piece's edge to 70 after it, read
+    // keeping texts and keeping none.
+    const std::size_t piece = 1 << 17;
+    const Bytes head = header("SALON", "0001", "QQ1ABC", "  40", "edge") + "\r\nbody";
+    const Bytes next = header("SALON", "0002", "QQ2ABC", "   3", "b") + "\r\nabc\r\n-----\r\n";
+    const Lines authors = {"QQ1ABC", "QQ2ABC"};
+    const struct {
+        const char* name;
+        Bytes body;
+    } bodies[] = {
+        {"CR LF", "\r\n-----\r\n"},
+        {"CR alone", "\r-----\r"},
+        {"a lone LF after a CR LF", "\r\n\nabc\r\n-----\r\n"},
+        {"short lines and near terminators", "\r\n\r\n-\r\n----\r\n----x\r\n-----x\r\n"},
+        {"a body over its declared size", "\r\n" + Bytes(40, 'o') + "\r\n-----\r\n"},
+        {"Ctrl-Z", "\r\n\x1a"},
+        {"a terminator without a line end at the end", "\r\n-----"},
+    };
+    for (const auto& b : bodies) {
+        for (std::size_t at = piece - 70; at <= piece + 70; ++at) {
+            SCOPED_TRACE(std::string(b.name) + " at " + std::to_string(at));
+            const Bytes text = Bytes(at - head.size() - 2, 'x') + "\r\n" + head + b.body + (b.body.back() == '-' ? "" : next);
+            DataDir fromText;
+            fromText.state.members = authors;
+            fromText.reader.readText(text, LoadMode::ChosenFile, false);
+            const std::vector<Filed> expected = filedArticles(fromText.state);
+            const std::string capture = captureFile(fromText.dir, text);
+            ASSERT_EQ(filedFromFile(capture, true, authors), expected);
+            ASSERT_EQ(filedFromFile(capture, false, authors), withoutTexts(expected));
+        }
     }
 }
 
