@@ -41,13 +41,14 @@ bool ArticleOutline::comesBefore(NodeId a, NodeId b) const {
 }
 
 std::uint32_t ArticleOutline::textHash(std::string_view text) {
-    // Eight bytes at a time: node texts are short and hashed once each. Every step folds the
-    // product's high half down, since the index takes the low bits.
+    // Eight bytes at a time, each folded in with one wide multiplication whose two halves are
+    // joined again: node texts are short, and hashed once each as a tree of tens of thousands
+    // is filled.
     constexpr std::uint64_t kMix = 0x9e3779b97f4a7c15ULL;
     std::uint64_t h = text.size() * kMix;
     auto mix = [&h](std::uint64_t word) {
-        h = (h ^ word) * kMix;
-        h ^= h >> 32;
+        const unsigned __int128 product = static_cast<unsigned __int128>(h ^ word) * kMix;
+        h = static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
     };
     const char* p = text.data();
     std::size_t left = text.size();
@@ -61,7 +62,7 @@ std::uint32_t ArticleOutline::textHash(std::string_view text) {
         std::memcpy(&word, p, left);
         mix(word);
     }
-    mix(0);
+    mix(kMix);
     return static_cast<std::uint32_t>(h);
 }
 
