@@ -6,9 +6,10 @@
 #   (b) the program's start with LoadPastLog on the archive, until the window shows the filled
 #       tree, against mirview-read on the same archive: at most 2x
 #   (c) peak memory of those readings: at most twice the file's size plus 64 MB
-# Times are medians of five runs, with the files in the page cache and Member.txt already
-# holding the board's 300 members (as after the first reading); the first reading, which meets
-# every member as new and rewrites Member.txt each time, is reported on its own.
+# Times are medians of five runs (eleven for (a)), with the files in the page cache and
+# Member.txt already holding the board's 300 members (as after the first reading); the first
+# reading, which meets every member as new and rewrites Member.txt each time, is reported on
+# its own.
 # Usage: tools/bench/run-bench.sh BUILD_DIR   (a RelWithDebInfo or Release build with the GUI)
 set -euo pipefail
 build="$(cd "${1:?usage: run-bench.sh BUILD_DIR}" && pwd)"
@@ -42,12 +43,13 @@ size=$(stat -c %s "$capture")
 archive_size=$(stat -c %s "$archive")
 echo "capture: $size bytes, archive: $archive_size bytes, 65535 articles; $(nproc) CPUs; $(basename "$build")"
 
-wc_line=$("$run" -- wc -l "$capture")
-sum_line=$("$run" --stdout "$work/last.out" -- "$read_tool" --data-dir "$work/read" --summary "$capture")
+# wc -l runs right before each of 11 readings; the ratio is the median of the 11 pairs, so that
+# a change in the machine's load between the two measurements does not show as a ratio.
+sum_line=$("$run" --repeat 11 --stdout "$work/last.out" --base wc -l "$capture" -- "$read_tool" --data-dir "$work/read" --summary "$capture")
 echo "mirview-read --summary: $(cat "$work/last.out")"
-wc_s=$(field "$wc_line" 2)
+wc_s=$(field "$sum_line" 5)
 sum_s=$(field "$sum_line" 2)
-r=$(ratio "$sum_s" "$wc_s")
+r=$(field "$sum_line" 6)
 echo "(a) wc -l ${wc_s}s, mirview-read --summary ${sum_s}s: ${r}x (goal 3x): $(verdict "$r" 3)"
 first_line=$("$run" --remove "$work/read/Member.txt" -- "$read_tool" --data-dir "$work/read" --summary "$capture")
 echo "    a first reading (300 new members, Member.txt rewritten and flushed for each): $(field "$first_line" 2)s"
