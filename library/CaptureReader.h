@@ -71,8 +71,7 @@ public:
     void writeMembers();
 
 private:
-    // `Source` hands out the capture's lines: the text in memory, a mapped file or a file read
-    // in pieces.
+    // `Source` hands out the capture's lines: the text in memory or a file read in pieces.
     template <class Source>
     ReadResult read(Source& lines, LoadMode mode, bool saveToFile);
 

@@ -113,7 +113,8 @@ TEST_F(MirviewRead, FilesEachCaptureInOrderWithEveryEffect) {
                                                    "----- End of Message -----", ""}));
 
     // The archive read back: room articles alone, nothing archived again.
-    const Bytes archive = *file("Past$$$.Log");
+    const std::optional<Bytes> archive = file("Past$$$.Log");
+    ASSERT_TRUE(archive);
     const ToolRun past = run({"--data-dir", dir.path(), "--summary", "--past"});
     EXPECT_EQ(past.status, 0) << past.err;
     EXPECT_EQ(past.out, "{\"filed\":2,\"mail\":0,\"members\":3}\n");
