@@ -39,8 +39,6 @@ FindLineEnds chooseFinder() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? findWithAvx2 : findWithSse2;
 }
-
-const FindLineEnds kFinder = chooseFinder();
 #else
 std::uint64_t blockMask(const char* p) {
     std::uint64_t mask = 0;
@@ -55,7 +53,9 @@ std::uint64_t blockMask(const char* p) {
 
 void findLineEnds(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
 #if defined(__x86_64__)
-    kFinder(bytes, blocks, masks);
+    // Chosen once, on the first piece of the first reading.
+    static const FindLineEnds finder = chooseFinder();
+    finder(bytes, blocks, masks);
 #else
     for (std::size_t k = 0; k < blocks; ++k) masks[k] = blockMask(bytes + 64 * k);
 #endif
