@@ -521,7 +521,8 @@ void ThFileRead::writeMembers() { writeLinesAtomic(state_.memberPath(), state_.m
 
 template <class Source>
 ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
-    ReadResult result;
+    // Kept in the reader, so that what a reading that ends by an error filed is still known.
+    ReadResult& result = last_;
     BulkInsert bulk(state_.outline);
     // A member longer than an author can be is never the same member as one.
     MemberKeySet memberKeys;
@@ -628,11 +629,13 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
 }
 
 ReadResult ThFileRead::readText(std::string_view text, LoadMode mode, bool saveToFile) {
+    last_ = ReadResult();
     TextLines lines(text);
     return read(lines, mode, saveToFile);
 }
 
 ReadResult ThFileRead::readFile(const std::string& path, LoadMode mode, bool saveToFile) {
+    last_ = ReadResult();  // also when the file cannot be opened
     const OpenFile file(path);
     FileLines lines(file);
     return read(lines, mode, saveToFile);

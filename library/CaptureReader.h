@@ -70,12 +70,16 @@ public:
     // Writes the whole member list to Member.txt (the end of every reading).
     void writeMembers();
 
+    // What the last reading filed and met, also when it ended by an error.
+    const ReadResult& lastReading() const { return last_; }
+
 private:
     // `Source` hands out the capture's lines: the text in memory or a file read in pieces.
     template <class Source>
     ReadResult read(Source& lines, LoadMode mode, bool saveToFile);
 
     ProgramState& state_;
+    ReadResult last_;
 };
 
 }  // namespace mirview

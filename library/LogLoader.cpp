@@ -65,6 +65,8 @@ void LogLoader::ReadLog(LoadMode mode) {
             // The reading ends here; what was filed until now stays filed.
             if (!captureItself && mode != LoadMode::DailyLog && parts_.sheet) parts_.sheet->collapseAll();
             reportFileError(error);
+            // A mail filed before the error is there to read.
+            if (reader_->lastReading().mail > 0) tellNewMail();
             parts_.setStatus0(QStringLiteral("待機中"));
             return;
         }
@@ -73,7 +75,7 @@ void LogLoader::ReadLog(LoadMode mode) {
     }
     if (mode != LoadMode::DailyLog && parts_.sheet) parts_.sheet->collapseAll();
 
-    if (result.newMailSeen) parts_.prompter.tell(parts_.window, kAppTitle, QStringLiteral("You have a New Mail!!"));
+    if (result.newMailSeen) tellNewMail();
     if (result.tableFull) {
         parts_.prompter.tell(parts_.window, kAppTitle,
                              QStringLiteral("記事の一覧が一杯です（%1 件）。これ以上の記事は読み込みませんでした。\n"
@@ -87,6 +89,8 @@ void LogLoader::ReadLog(LoadMode mode) {
     }
     parts_.setStatus0(QStringLiteral("待機中"));
 }
+
+void LogLoader::tellNewMail() { parts_.prompter.tell(parts_.window, kAppTitle, QStringLiteral("You have a New Mail!!")); }
 
 void LogLoader::reportFileError(const std::exception& error) {
     parts_.prompter.reportError(parts_.window, QString::fromUtf8(error.what()));

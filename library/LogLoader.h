@@ -24,6 +24,7 @@ private:
     // The file a source reads, or empty when the reading stops before opening anything.
     std::string findFile(LoadMode mode);
     void reportFileError(const std::exception& error);
+    void tellNewMail();
 
     MainParts& parts_;
     std::unique_ptr<ThFileRead> reader_;

@@ -52,8 +52,13 @@ bool ToolReading::read(const std::string& path, LoadMode mode, bool saveToFile) 
         reader_.writeMembers();
         return true;
     } catch (const FileError& e) {
+        // What was filed before the error stays filed, and counts.
+        const ReadResult& result = reader_.lastReading();
+        filed_ += result.filed;
+        mail_ += result.mail;
         std::fflush(stdout);
         say(e.what());
+        if (result.mail > 0) std::fputs("You have a New Mail!!\n", stderr);  // a mail filed before the error
         return false;
     }
 }

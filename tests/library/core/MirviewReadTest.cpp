@@ -132,6 +132,18 @@ TEST_F(MirviewRead, AFileThatCannotBeOpenedStopsWithStatusOneAndKeepsWhatCameBef
     EXPECT_EQ(file("Member.txt"), "QQ1ABC\r\n");
 }
 
+TEST_F(MirviewRead, AWriteErrorStopsWithStatusOneAndCountsWhatWasFiledBeforeIt) {
+    // The archive cannot be extended by the room article: the mail before it stays filed.
+    std::filesystem::create_directory(dir.file("Past$$$.Log"));
+    writeLinesAtomic(dir.file("a.log"), {header("JA1ZZZ", "0001", "QQ1ABC", "   2", "m"), "ok", "-----",  //
+                                         header("SALON", "0002", "QQ2ABC", "   2", "c"), "ok", "-----"});
+    const ToolRun r = run({"--summary", "--data-dir", dir.path(), dir.file("a.log")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Past$$$.Log"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(kMailMessage), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "{\"filed\":1,\"mail\":1,\"members\":2}\n");
+}
+
 TEST_F(MirviewRead, DailyLogFromTheSettingsAndTheDataDirectoryFromTheEnvironment) {
     // LogName "ログ" is Shift-JIS in the settings file and UTF-8 on the file system.
     writeLinesAtomic(dir.file("MIRVIEW.INI"), {"[Data]", "CallSign=JA1ZZZ", "[Dir]", "LogPath=" + dir.path() + "logs/", "LogName=\x83\x8d\x83\x4f"});

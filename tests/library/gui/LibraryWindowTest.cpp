@@ -106,9 +106,9 @@ class LibraryWindowTest : public QObject {
         QModelIndex top = model().index(room, 0);
         return article < 0 ? top : model().index(article, 0, top);
     }
-    // Reads the standard capture through the read-from-file command.
-    void readCapture() {
-        writeFileAtomic(dir->file("logs/capture.log"), capture());
+    // Reads a capture, the standard one unless told, through the read-from-file command.
+    void readCapture(const Bytes& text = capture()) {
+        writeFileAtomic(dir->file("logs/capture.log"), text);
         prompter->files.push_back(QString::fromStdString(dir->file("logs/capture.log")));
         form->action(QStringLiteral("KUpLoad1"))->trigger();
     }
@@ -270,6 +270,24 @@ private slots:
         QCOMPARE(form->state().articleCount, 2);  // the article before stays filed
         QCOMPARE(texts(node(1)).size(), 1);
         QCOMPARE(parts().statusPanel0->text(), QStringLiteral("待機中"));
+    }
+
+    void aMailFiledBeforeAWriteErrorIsStillTold() {
+        std::filesystem::create_directories(dir->file("Member.txt"));
+        start();
+        form->state().members = {"JR1ABC"};
+        // The mail's author is known; the room article's is new, and cannot be written.
+        readCapture(article("JA1ABC", 3, "JR1ABC", "mail one", {"hi", "-----"}) + article("SALON", 121, "QQ1ABC", "Meeting", kFirstBody));
+        QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
+        QCOMPARE(texts(node(0)), QStringList{QStringLiteral("JA1ABC #0003/JR1ABC  [mail one ]")});
+        QCOMPARE(prompter->texts(QStringLiteral("message")), QStringList{QStringLiteral("You have a New Mail!!")});
+
+        // A mail header met, but the error came before the mail was filed: nothing to tell.
+        prompter->asked.clear();
+        form->state().members = {"QQ1ABC"};
+        readCapture(article("SALON", 122, "QQ1ABC", "Meeting", kFirstBody) + article("JA1ABC", 4, "JR2ABC", "mail two", {"hi", "-----"}));
+        QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
+        QCOMPARE(prompter->texts(QStringLiteral("message")), QStringList{});
     }
 
     void aFullArticleTableIsSaidOncePerReading() {
