@@ -33,11 +33,9 @@ void findWithSse2(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
     for (std::size_t k = 0; k < blocks; ++k) masks[k] = halfMaskAvx2(bytes + 64 * k) | halfMaskAvx2(bytes + 64 * k + 32) << 32;
 }
 
-using FindLineEnds = void (*)(const char*, std::size_t, std::uint64_t*);
-
-FindLineEnds chooseFinder() {
+bool hasAvx2() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? findWithAvx2 : findWithSse2;
+    return __builtin_cpu_supports("avx2");
 }
 #else
 std::uint64_t blockMask(const char* p) {
@@ -47,18 +45,27 @@ std::uint64_t blockMask(const char* p) {
     }
     return mask;
 }
+
+void findByteByByte(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+    for (std::size_t k = 0; k < blocks; ++k) masks[k] = blockMask(bytes + 64 * k);
+}
 #endif
 
 }  // namespace
 
-void findLineEnds(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+std::vector<LineEndSearch> lineEndSearches() {
 #if defined(__x86_64__)
-    // Chosen once, on the first piece of the first reading.
-    static const FindLineEnds finder = chooseFinder();
-    finder(bytes, blocks, masks);
+    if (hasAvx2()) return {findWithAvx2, findWithSse2};
+    return {findWithSse2};
 #else
-    for (std::size_t k = 0; k < blocks; ++k) masks[k] = blockMask(bytes + 64 * k);
+    return {findByteByByte};
 #endif
+}
+
+void findLineEnds(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+    // Chosen once, on the first piece of the first reading: the widest there is.
+    static const LineEndSearch search = lineEndSearches().front();
+    search(bytes, blocks, masks);
 }
 
 std::uint64_t lineEndsOfTail(const char* bytes, std::size_t held) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace mirview {
 
@@ -13,5 +14,10 @@ void findLineEnds(const char* bytes, std::size_t blocks, std::uint64_t* masks);
 
 // The same for one block of `held` bytes (at most 64); the bits past them are clear.
 std::uint64_t lineEndsOfTail(const char* bytes, std::size_t held);
+
+// Every way of doing findLineEnds this processor can run, the one findLineEnds takes among
+// them: each must find the same.
+using LineEndSearch = void (*)(const char* bytes, std::size_t blocks, std::uint64_t* masks);
+std::vector<LineEndSearch> lineEndSearches();
 
 }  // namespace mirview
