@@ -548,38 +548,37 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
     // node text.
     Bytes examined;
     Bytes nodeText;
-    HeaderFields fields;
-    const HeaderFields* const header = &fields;
+    HeaderFields header;
     while (lines.next(line)) {
-        if (!parseHeaderInto(line, [&rooms](std::string_view token) { return rooms.find(token); }, state_.userCall, result.newMailSeen, examined, fields)) continue;
+        if (!parseHeaderInto(line, [&rooms](std::string_view token) { return rooms.find(token); }, state_.userCall, result.newMailSeen, examined, header)) continue;
 
-        if (memberKeys.insert(shortMemberKey(header->author))) {
-            state_.members.emplace_back(header->author);
+        if (memberKeys.insert(shortMemberKey(header.author))) {
+            state_.members.emplace_back(header.author);
             writeMembers();
         }
 
-        composeNodeText(header->token, header->number, header->author, header->title, nodeText);
+        composeNodeText(header.token, header.number, header.author, header.title, nodeText);
         // Its index slot arrives while the body is read.
         const std::uint32_t nodeHash = state_.outline.prefetchText(nodeText);
 
-        const bool archiving = saveToFile && mode != LoadMode::PastLog && !header->mail;
+        const bool archiving = saveToFile && mode != LoadMode::PastLog && !header.mail;
         text.clear();
         archived.clear();
         if (archiving) {
-            archived += header->examined;
+            archived += header.examined;
             archived += "\r\n";
         }
         // The body runs to the terminator line; the lines before it may together hold no more
         // bytes than the header declared. The terminator itself is never counted against it.
         // A capture that ends inside a body files what came in.
         long long running = 0;
-        bool overrun = header->size < 0;
+        bool overrun = header.size < 0;
         if (!keepTexts && !archiving && !overrun) {
             // The same walk with nothing to keep: the body's lines are only measured.
             if constexpr (requires { lines.measureBody(0LL); }) {
-                overrun = lines.measureBody(header->size);
+                overrun = lines.measureBody(header.size);
             } else {
-                const long long declared = header->size;
+                const long long declared = header.size;
                 while (!overrun && lines.next(line)) {
                     running += static_cast<long long>(line.size());
                     if (isTerminator(line)) break;
@@ -595,7 +594,7 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
                 archived += line;
                 archived += "\r\n";
             }
-            overrun = running > header->size;
+            overrun = running > header.size;
         }
         if (overrun) continue;
 
@@ -609,11 +608,11 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
             appendToFile(pastLog, archived);
         }
         NodeId parent = kNoNode;
-        if (header->mail) {
+        if (header.mail) {
             parent = state_.outline.findFirstByText(mailLabel);
             result.newMailSeen = true;
         } else {
-            parent = state_.outline.findFirstByText(header->target);
+            parent = state_.outline.findFirstByText(header.target);
         }
         const int slot = state_.articleCount;
         if (state_.articleTexts.size() <= static_cast<std::size_t>(slot)) state_.articleTexts.resize(static_cast<std::size_t>(slot) + 1);
@@ -622,7 +621,7 @@ ReadResult ThFileRead::read(Source& lines, LoadMode mode, bool saveToFile) {
         const NodeId node = state_.outline.addChild(parent, nodeText, slot, nodeHash);
         state_.articleCount = slot + 1;
         ++result.filed;
-        if (header->mail) ++result.mail;
+        if (header.mail) ++result.mail;
         if (onFiled) onFiled(node);
     }
     return result;

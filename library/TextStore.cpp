@@ -1,5 +1,6 @@
 #include "library/TextStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "library/LargeMemory.h"
@@ -20,18 +21,13 @@ std::string_view TextStore::keep(std::string_view text) {
     if (text.size() > kBlockBytes / 4) {
         // A long text (a room list line can be anything) gets a block of its own, and the
         // current block goes on taking the short ones.
-        blocks_.reserve(blocks_.size() + 1);
-        char* const bytes = static_cast<char*>(allocateLarge(text.size()));
-        blocks_.push_back({bytes, text.size()});
-        std::memcpy(bytes, text.data(), text.size());
-        return {bytes, text.size()};
+        char* const kept = newBlock(text.size());
+        std::memcpy(kept, text.data(), text.size());
+        return {kept, text.size()};
     }
     if (text.size() > left_) {
         const std::size_t size = shortBlockBytes_ == 0 ? kFirstBlockBytes : std::min(2 * shortBlockBytes_, kBlockBytes);
-        blocks_.reserve(blocks_.size() + 1);
-        char* const bytes = static_cast<char*>(allocateLarge(size));
-        blocks_.push_back({bytes, size});
-        free_ = bytes;
+        free_ = newBlock(size);
         left_ = size;
         shortBlockBytes_ = size;
     }
@@ -40,6 +36,13 @@ std::string_view TextStore::keep(std::string_view text) {
     free_ += text.size();
     left_ -= text.size();
     return {kept, text.size()};
+}
+
+char* TextStore::newBlock(std::size_t size) {
+    blocks_.reserve(blocks_.size() + 1);  // so that the block, once had, is always recorded
+    char* const bytes = static_cast<char*>(allocateLarge(size));
+    blocks_.push_back({bytes, size});
+    return bytes;
 }
 
 void TextStore::clear() {

@@ -25,8 +25,10 @@ private:
         std::size_t size;
     };
 
+    char* newBlock(std::size_t size);
+
     std::vector<Block> blocks_;
-    char* free_ = nullptr;  // the rest of the last block
+    char* free_ = nullptr;  // the rest of the block short texts go into
     std::size_t left_ = 0;
     std::size_t shortBlockBytes_ = 0;  // the size of the block free_ is in
 };
