@@ -6,7 +6,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "app/ProgramFont.h"
+#include "ui/common/ProgramFont.h"
 
 namespace mirview {
 

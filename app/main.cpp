@@ -4,8 +4,8 @@
 #include <QIcon>
 
 #include "app/Program.h"
-#include "app/Prompter.h"
-#include "app/TForm1.h"
+#include "ui/common/Prompter.h"
+#include "app/MainWindow.h"
 #include "resources/Pictures.h"
 
 int main(int argc, char* argv[]) {

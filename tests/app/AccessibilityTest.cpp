@@ -28,11 +28,11 @@
 #include <sys/stat.h>
 
 #include "app/Program.h"
-#include "app/TForm1.h"
-#include "board/TInfoTerm.h"
-#include "compose/TForm6.h"
-#include "library/OutlineModel.h"
-#include "settings/TextFile.h"
+#include "app/MainWindow.h"
+#include "ui/board/CallProgressDialog.h"
+#include "ui/compose/MailFormDialog.h"
+#include "ui/common/OutlineModel.h"
+#include "core/text/TextFile.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 
@@ -148,7 +148,7 @@ class AccessibilityTest : public QObject {
     }
 
     // Every window of the program: the main window, the dialogs it owns and the help window.
-    static QList<QWidget*> programWindows(TForm1& form) {
+    static QList<QWidget*> programWindows(MainWindow& form) {
         form.action(QStringLiteral("KU1"))->trigger();
         QList<QWidget*> windows{&form};
         for (QWidget* w : form.findChildren<QWidget*>()) {
@@ -170,7 +170,7 @@ private slots:
     // they show.
     void everyControlOfEveryWindowIsNamed() {
         Program program(prompter);
-        TForm1& form = program.mainWindow();
+        MainWindow& form = program.mainWindow();
         const QList<QWidget*> windows = programWindows(form);
         QStringList names;
         for (QWidget* w : windows) names << w->objectName();
@@ -220,7 +220,7 @@ private slots:
         // The tree's rows are read by their text.
         prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
         form.action(QStringLiteral("KUpLoad1"))->trigger();
-        QAccessibleInterface* tree = accessible(form.parts().sheet);
+        QAccessibleInterface* tree = accessible(form.parts().tree);
         QStringList rows;
         for (int i = 0; i < tree->childCount(); ++i) rows << tree->child(i)->text(QAccessible::Name);
         QVERIFY2(rows.contains(QStringLiteral("  1. SALON    : room")), qPrintable(rows.join(u'|')));
@@ -306,7 +306,7 @@ private slots:
     // form, and the connect button of the call's confirmation.
     void commandsOpenTheirDialogsInTheFirstField() {
         Program program(prompter);
-        TForm1& form = program.mainWindow();
+        MainWindow& form = program.mainWindow();
         QVERIFY(showActive(&form));
         QStringList focused;
         auto note = [&](QDialog& d) {
@@ -351,7 +351,7 @@ private slots:
     // toolbar's buttons and back.
     void mainWindowByTab() {
         Program program(prompter);
-        TForm1& form = program.mainWindow();
+        MainWindow& form = program.mainWindow();
         QVERIFY(showActive(&form));
         QStringList walked{focusName()};
         for (int i = 0; i < 8; ++i) {
@@ -386,7 +386,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, item);
         Program program(prompter);
-        TForm1& form = program.mainWindow();
+        MainWindow& form = program.mainWindow();
         // What a command did: what it asked, which windows it showed, which files the editor got.
         auto run = [&](const std::function<void()>& command) {
             prompter.asked.clear();
@@ -416,7 +416,7 @@ private slots:
     // by arrow keys, the reply by Ctrl+R with the real editor, the question answered OK.
     void aRoundByKeyboardAlone() {
         Program program(prompter);
-        TForm1& form = program.mainWindow();
+        MainWindow& form = program.mainWindow();
         MouseWatch mice;
         qApp->installEventFilter(&mice);
         QVERIFY(showActive(&form));
@@ -433,7 +433,7 @@ private slots:
 
         // Back in the tree: Down to the first node, the room, Right opens it, Down to its article.
         QTRY_COMPARE(focusName(), QStringLiteral("sheet"));
-        QTreeView* sheet = form.parts().sheet;
+        QTreeView* sheet = form.parts().tree;
         QStringList current;
         for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down}) {
             QTest::keyClick(sheet, key);
@@ -441,7 +441,7 @@ private slots:
         }
         QCOMPARE(current, (QStringList{"    [MAIL]    : JA1ABC局宛のメールが届きます.", "  1. SALON    : room", "  1. SALON    : room",
                                        "SALON #0121/JR1ABC  [Meeting ]"}));
-        QCOMPARE(form.parts().view->toPlainText(), QStringLiteral("hello\n----- End of Message -----"));
+        QCOMPARE(form.parts().viewer->toPlainText(), QStringLiteral("hello\n----- End of Message -----"));
 
         prompter.answers.push_back(true);
         QTest::keyClick(sheet, Qt::Key_R, Qt::ControlModifier);
@@ -483,20 +483,20 @@ private slots:
     // Labels whose text the program changes are read by that text, so the change is announced.
     void changingLabelsAreReadByTheirText() {
         Program program(prompter);
-        TForm1& form = program.mainWindow();
-        auto* info = form.findChild<TInfoTerm*>(QStringLiteral("InfoTerm"));
+        MainWindow& form = program.mainWindow();
+        auto* info = form.findChild<CallProgressDialog*>(QStringLiteral("InfoTerm"));
         info->showProgress(info->beginCall(), QStringLiteral("コネクトしました。"));
         QCOMPARE(accessible(info->o)->text(QAccessible::Name), QStringLiteral("コネクトしました。"));
         QVERIFY(!accessible(info->o)->text(QAccessible::Description).isEmpty());
 
-        auto* mail = form.findChild<TForm6*>(QStringLiteral("Form6"));
+        auto* mail = form.findChild<MailFormDialog*>(QStringLiteral("Form6"));
         mail->prepare(QStringLiteral("JR1ABC | "), QFont());
         auto* to = mail->findChild<QLabel*>(QStringLiteral("Label1"));
         QCOMPARE(accessible(to)->text(QAccessible::Name), QStringLiteral("JR1ABC | "));
 
         prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
         form.action(QStringLiteral("KUpLoad1"))->trigger();
-        QCOMPARE(accessible(form.parts().statusPanel0)->text(QAccessible::Name), QStringLiteral("待機中"));
+        QCOMPARE(accessible(form.parts().stateLabel)->text(QAccessible::Name), QStringLiteral("待機中"));
     }
 };
 

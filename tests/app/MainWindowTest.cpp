@@ -10,10 +10,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "app/QtText.h"
-#include "app/TForm1.h"
-#include "library/OutlineModel.h"
-#include "settings/TextFile.h"
+#include "ui/common/QtText.h"
+#include "app/MainWindow.h"
+#include "ui/common/OutlineModel.h"
+#include "core/text/TextFile.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 
@@ -25,12 +25,12 @@ class MainWindowTest : public QObject {
     std::unique_ptr<test::TempDir> dir;
     test::ScriptedPrompter prompter;
 
-    std::unique_ptr<TForm1> start() {
-        auto form = std::make_unique<TForm1>(prompter);
+    std::unique_ptr<MainWindow> start() {
+        auto form = std::make_unique<MainWindow>(prompter);
         form->FormCreate();
         return form;
     }
-    QStringList topLevelTexts(TForm1& form) {
+    QStringList topLevelTexts(MainWindow& form) {
         QStringList texts;
         OutlineModel* model = form.parts().model;
         for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, 0).data().toString();
@@ -53,9 +53,9 @@ private slots:
         QVERIFY(!form->action(QStringLiteral("toolb"))->isChecked());
         QCOMPARE(form->fontName(), QStringLiteral("SYSTEM"));
         QCOMPARE(form->fontSize(), 10);
-        QCOMPARE(form->parts().statusPanel0->text(), QStringLiteral("待機中"));
-        QCOMPARE(form->parts().statusPanel1->text(), QString());
-        QVERIFY(form->parts().view->isReadOnly());
+        QCOMPARE(form->parts().stateLabel->text(), QStringLiteral("待機中"));
+        QCOMPARE(form->parts().fileLabel->text(), QString());
+        QVERIFY(form->parts().viewer->isReadOnly());
     }
 
     void everyMenuItemHasItsCaptionShortCutAndState_data() {
@@ -154,7 +154,7 @@ private slots:
     void missingRoomListIsSaidInTheStatusBar() {
         auto form = start();
         QCOMPARE(topLevelTexts(*form).size(), 1);
-        QVERIFY(form->parts().statusPanel1->text().contains(QStringLiteral("RoomList.TXT")));
+        QVERIFY(form->parts().fileLabel->text().contains(QStringLiteral("RoomList.TXT")));
     }
 
     void membersAreLoadedAtStart() {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "library/CaptureReader.h"
-#include "settings/TextFile.h"
+#include "core/capture/CaptureReader.h"
+#include "core/text/TextFile.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ struct Reading {
         mirview::buildTopLevel(state);
     }
     mirview::ProgramState state;
-    mirview::ThFileRead reader{state};
+    mirview::CaptureReader reader{state};
 };
 
 const std::size_t kPiece = 1 << 17;  // what the reader reads a file in

@@ -8,7 +8,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/Prompter.h"
+#include "ui/common/Prompter.h"
 
 namespace mirview::test {
 

@@ -12,9 +12,9 @@
 #include <cstdlib>
 
 #include "app/Program.h"
-#include "app/Prompter.h"
-#include "app/TForm1.h"
-#include "library/OutlineModel.h"
+#include "ui/common/Prompter.h"
+#include "app/MainWindow.h"
+#include "ui/common/OutlineModel.h"
 
 namespace {
 
@@ -41,12 +41,12 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     AnswerEverything prompter;
     mirview::Program program(prompter);
-    mirview::TForm1& window = program.mainWindow();
+    mirview::MainWindow& window = program.mainWindow();
     window.show();
     while (!window.windowHandle() || !window.windowHandle()->isExposed()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     QApplication::processEvents();
 
-    const QAbstractItemModel* model = window.parts().sheet->model();
+    const QAbstractItemModel* model = window.parts().tree->model();
     long articles = 0;
     for (int row = 0; row < model->rowCount(); ++row) articles += model->rowCount(model->index(row, 0));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/Cp932.h"
-#include "settings/TextFile.h"
+#include "core/text/Cp932.h"
+#include "core/text/TextFile.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "board/CallScript.h"
-#include "library/ToolReading.h"
-#include "settings/ProfileFile.h"
-#include "settings/SideFiles.h"
+#include "core/board/CallScript.h"
+#include "core/capture/ToolReading.h"
+#include "core/settings/ProfileFile.h"
+#include "core/settings/SideFiles.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 
-#include "app/ProgramFont.h"
-#include "app/Prompter.h"
-#include "app/QtText.h"
-#include "settings/Cp932.h"
-#include "settings/ProfileFile.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/common/Prompter.h"
+#include "ui/common/QtText.h"
+#include "core/text/Cp932.h"
+#include "core/settings/ProfileFile.h"
 
 namespace mirview {
 

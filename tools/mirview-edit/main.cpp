@@ -3,9 +3,9 @@
 
 #include <QApplication>
 
-#include "app/Prompter.h"
-#include "app/QtText.h"
-#include "settings/SideFiles.h"
+#include "ui/common/Prompter.h"
+#include "ui/common/QtText.h"
+#include "core/settings/SideFiles.h"
 #include "tools/mirview-edit/EditWindow.h"
 
 int main(int argc, char* argv[]) {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "library/ToolReading.h"
-#include "settings/ProfileFile.h"
-#include "settings/SideFiles.h"
+#include "core/capture/ToolReading.h"
+#include "core/settings/ProfileFile.h"
+#include "core/settings/SideFiles.h"
 
 namespace {
 

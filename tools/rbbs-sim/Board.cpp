@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 
-#include "settings/Cp932.h"
-#include "settings/TextFile.h"
+#include "core/text/Cp932.h"
+#include "core/text/TextFile.h"
 
 namespace rbbs {
 namespace fs = std::filesystem;

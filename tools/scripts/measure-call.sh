@@ -10,4 +10,4 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-"$root/build-measure"}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$build" measure_call >/dev/null
-QT_QPA_PLATFORM=offscreen "$build/tests/board/gui/measure_call" 2>/dev/null
+QT_QPA_PLATFORM=offscreen "$build/tests/ui/measure_call" 2>/dev/null

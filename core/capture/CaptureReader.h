@@ -1,0 +1,85 @@
+#pragma once
+// The capture log reader: goes through a capture line by line, recognises article headers by
+// their byte columns, collects each body up to its terminator line and files the article under
+// its room (or the mail node) in the shared state. Authors are harvested into the member list;
+// room articles go to the past-log archive while that is asked for.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/outline/ProgramState.h"
+
+namespace mirview {
+
+// One header line, cut into its fields.
+struct ArticleHeader {
+    Bytes examined;  // the line with one blank appended
+    Bytes token;     // room token as printed (the user's callsign for mail)
+    Bytes target;    // the room entry found for the token, or the token itself
+    int number = 0;
+    Bytes author;    // six bytes as they stand
+    int size = 0;    // declared size
+    Bytes title;     // up to 40 bytes
+    bool mail = false;
+};
+
+// The header test on one line. `mailSeen` is set when the token names the user's mailbox, even
+// when the line then turns out to be no header.
+std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen);
+
+// token + " #" + four-digit number + "/" + author + "  [" + title + "]"
+Bytes articleNodeText(const ArticleHeader& header);
+
+// Whether two callsigns are the same member: ASCII letter case ignored, the bytes of a
+// double-byte character compared as they stand.
+bool sameMember(std::string_view a, std::string_view b);
+
+// The line that ends every article in the past-log archive.
+inline constexpr std::string_view kArchiveEndLine = "----- End of Message -----";
+
+struct ReadResult {
+    bool newMailSeen = false;  // a mail header was met: the caller says "You have a New Mail!!"
+    int filed = 0;             // articles filed by this reading
+    int mail = 0;              // of which mail
+    bool tableFull = false;    // articles were refused because the article table is full
+};
+
+// One object serves the whole run; between readings it holds nothing.
+class CaptureReader {
+public:
+    explicit CaptureReader(ProgramState& state) : state_(state) {}
+
+    // Called after each article is filed, with its node.
+    std::function<void(NodeId)> onFiled;
+    // Off for a reading that only counts: every article is filed as usual, with every effect on
+    // the files, but its slot holds no text.
+    bool keepTexts = true;
+
+    // Reads a capture already in memory. Writes Member.txt whenever an author is added and
+    // extends Past$$$.Log after each archived article. Throws FileError when one of them cannot
+    // be written; what was filed until then stays filed. The outline sends one reset notice for
+    // the whole reading. Member.txt is not written at the end: the caller does that with
+    // writeMembers(), also for a reading that found nothing to read.
+    ReadResult readText(std::string_view text, LoadMode mode, bool saveToFile);
+    // The same on a file (its name matched without regard to case), read piece by piece so that
+    // a large capture is never held twice. Throws FileError when it cannot be opened or read.
+    ReadResult readFile(const std::string& path, LoadMode mode, bool saveToFile);
+
+    // Writes the whole member list to Member.txt (the end of every reading).
+    void writeMembers();
+
+    // What the last reading filed and met, also when it ended by an error.
+    const ReadResult& lastReading() const { return last_; }
+
+private:
+    // `Source` hands out the capture's lines: the text in memory or a file read in pieces.
+    template <class Source>
+    ReadResult read(Source& lines, LoadMode mode, bool saveToFile);
+
+    ProgramState& state_;
+    ReadResult last_;
+};
+
+}  // namespace mirview

@@ -1,0 +1,29 @@
+#include "core/capture/StartState.h"
+
+#include <optional>
+
+#include "core/settings/ProfileFile.h"
+#include "core/settings/SideFiles.h"
+
+namespace mirview {
+
+StartReport loadStartState(ProgramState& state, const std::string& programDir) {
+    StartReport report;
+    state.programDir = programDir;
+    state.todayStamp = todayStamp();
+    state.articleTexts.resize(1);
+    state.articleCount = 1;
+    state.members.clear();
+    if (std::optional<Lines> rooms = readListFile(state.roomListPath())) {
+        state.roomNames() = std::move(*rooms);
+        report.roomListRead = true;
+    } else {
+        state.roomNames().clear();
+    }
+    state.userCall = ProfileFile(state.settingsPath()).readString("Data", "CallSign", "JA1+++");
+    buildTopLevel(state);
+    if (std::optional<Lines> members = readListFile(state.memberPath())) state.members = std::move(*members);
+    return report;
+}
+
+}  // namespace mirview

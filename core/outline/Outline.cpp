@@ -1,0 +1,138 @@
+#include "core/outline/Outline.h"
+
+#include <cstring>
+
+namespace mirview {
+
+NodeId ArticleOutline::addTopLevel(std::string_view text, std::int32_t data) { return add(kNoNode, text, data, textHash(text)); }
+
+NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data) { return add(parent, text, data, textHash(text)); }
+
+NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) { return add(parent, text, data, hash); }
+
+NodeId ArticleOutline::add(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) {
+    const NodeId id = static_cast<NodeId>(nodes_.size());
+    std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : nodes_[static_cast<std::size_t>(parent)].children;
+    const int row = static_cast<int>(siblings.size());
+    const bool notify = observer_ && bulkDepth_ == 0;
+    if (notify) observer_->outlineAboutToInsert(parent, row);
+    OutlineNode node;
+    node.text = texts_.keep(text);
+    node.data = data;
+    node.parent = parent;
+    node.row = row;
+    node.level = parent == kNoNode ? 1 : nodes_[static_cast<std::size_t>(parent)].level + 1;
+    nodes_.push_back(std::move(node));
+    // nodes_ may have moved: take the sibling list again.
+    (parent == kNoNode ? topLevel_ : nodes_[static_cast<std::size_t>(parent)].children).push_back(id);
+    indexNode(id, hash);
+    if (notify) observer_->outlineInserted();
+    return id;
+}
+
+// Display order, depth first: a node, then its children, then its next sibling.
+bool ArticleOutline::comesBefore(NodeId a, NodeId b) const {
+    auto path = [this](NodeId id) {
+        std::vector<std::int32_t> rows;
+        for (; id != kNoNode; id = node(id).parent) rows.insert(rows.begin(), node(id).row);
+        return rows;
+    };
+    return path(a) < path(b);
+}
+
+std::uint32_t ArticleOutline::textHash(std::string_view text) {
+    // Eight bytes at a time, each folded in with one wide multiplication whose two halves are
+    // joined again: node texts are short, and hashed once each as a tree of tens of thousands
+    // is filled.
+    constexpr std::uint64_t kMix = 0x9e3779b97f4a7c15ULL;
+    std::uint64_t h = text.size() * kMix;
+    auto mix = [&h](std::uint64_t word) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(h ^ word) * kMix;
+        h = static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+    };
+    const char* p = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        mix(word);
+    }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, left);
+        mix(word);
+    }
+    mix(kMix);
+    return static_cast<std::uint32_t>(h);
+}
+
+void ArticleOutline::indexNode(NodeId id, std::uint32_t hash) {
+    // Kept at most three quarters full, so that a search always meets an empty slot.
+    if ((indexed_ + 1) * 4 > index_.size() * 3) growIndex();
+    const std::string_view text = node(id).text;
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        IndexSlot& slot = index_[i];
+        if (slot.id == kNoNode) {
+            slot = {hash, id};
+            ++indexed_;
+            return;
+        }
+        if (slot.hash == hash && node(slot.id).text == text) {
+            if (comesBefore(id, slot.id)) slot.id = id;
+            return;
+        }
+    }
+}
+
+// The index is left to grow as nodes come: reserving it would fill it for a reading of a few.
+void ArticleOutline::reserve(std::size_t count) { nodes_.reserve(count); }
+
+std::uint32_t ArticleOutline::prefetchText(std::string_view text) const {
+    const std::uint32_t hash = textHash(text);
+    if (!index_.empty()) __builtin_prefetch(&index_[hash & (index_.size() - 1)]);
+    return hash;
+}
+
+void ArticleOutline::growIndex() {
+    const auto old = std::move(index_);
+    index_.assign(old.empty() ? 64 : old.size() * 2, IndexSlot{});
+    const std::size_t mask = index_.size() - 1;
+    for (const IndexSlot& slot : old) {
+        if (slot.id == kNoNode) continue;
+        std::size_t i = slot.hash & mask;
+        while (index_[i].id != kNoNode) i = (i + 1) & mask;
+        index_[i] = slot;
+    }
+}
+
+void ArticleOutline::clear() {
+    if (observer_) observer_->outlineAboutToReset();
+    nodes_.clear();
+    topLevel_.clear();
+    index_.clear();
+    indexed_ = 0;
+    texts_.clear();
+    if (observer_) observer_->outlineReset();
+}
+
+void ArticleOutline::beginBulkInsert() {
+    if (bulkDepth_++ == 0 && observer_) observer_->outlineAboutToReset();
+}
+
+void ArticleOutline::endBulkInsert() {
+    if (--bulkDepth_ == 0 && observer_) observer_->outlineReset();
+}
+
+NodeId ArticleOutline::findFirstByText(std::string_view text) const {
+    if (index_.empty()) return kNoNode;
+    const std::uint32_t hash = textHash(text);
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const IndexSlot& slot = index_[i];
+        if (slot.id == kNoNode) return kNoNode;
+        if (slot.hash == hash && node(slot.id).text == text) return slot.id;
+    }
+}
+
+}  // namespace mirview

@@ -1,0 +1,90 @@
+#pragma once
+// The article tree as an outline: top-level nodes (mail and rooms) with article nodes under
+// them. Each node has a text, a data reference and a level, and can be found by exact text.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/outline/LargeMemory.h"
+#include "core/outline/TextStore.h"
+#include "core/text/TextFile.h"
+
+namespace mirview {
+
+using NodeId = std::int32_t;
+inline constexpr NodeId kNoNode = -1;
+inline constexpr std::int32_t kPlaceholderData = -1;  // data of mail and room nodes
+
+struct OutlineNode {
+    std::string_view text;  // held by the outline, valid until it is cleared
+    std::int32_t data = kPlaceholderData;  // article slot, or kPlaceholderData
+    NodeId parent = kNoNode;
+    std::int32_t row = 0;  // position among its parent's children (or among the top level)
+    std::vector<NodeId> children;
+    int level = 1;  // 1 at the top, 2 for articles
+};
+
+// Told of every change so that a view can follow. Insert notices come in pairs.
+class OutlineObserver {
+public:
+    virtual ~OutlineObserver() = default;
+    virtual void outlineAboutToInsert(NodeId parent, int row) = 0;
+    virtual void outlineInserted() = 0;
+    virtual void outlineAboutToReset() = 0;
+    virtual void outlineReset() = 0;
+};
+
+class ArticleOutline {
+public:
+    void setObserver(OutlineObserver* observer) { observer_ = observer; }
+
+    NodeId addTopLevel(std::string_view text, std::int32_t data = kPlaceholderData);
+    // Adds as the last child of `parent`; kNoNode adds at the top level.
+    NodeId addChild(NodeId parent, std::string_view text, std::int32_t data);
+    // The same with the text's hash as prefetchText() gave it, so that it is not hashed again.
+    NodeId addChild(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t textHash);
+    // Room for `count` nodes in all, so that adding them moves none.
+    void reserve(std::size_t count);
+    // A hint that a node with this text is about to be added: starts fetching its place in the
+    // text index, which for a large tree is mostly out of the cache. Returns the text's hash.
+    std::uint32_t prefetchText(std::string_view text) const;
+    // Removes every node.
+    void clear();
+    // Many inserts with one reset notice instead of one notice each.
+    void beginBulkInsert();
+    void endBulkInsert();
+
+    // The first node in display order (depth first) whose text equals `text`; kNoNode if none.
+    NodeId findFirstByText(std::string_view text) const;
+
+    const OutlineNode& node(NodeId id) const { return nodes_[static_cast<std::size_t>(id)]; }
+    const std::vector<NodeId>& topLevel() const { return topLevel_; }
+    std::size_t size() const { return nodes_.size(); }
+
+private:
+    // One slot of the text index: a node whose text is the first of its kind in display order,
+    // with that text's hash. The text itself is the node's; the index keeps no copy.
+    struct IndexSlot {
+        std::uint32_t hash = 0;
+        NodeId id = kNoNode;
+    };
+
+    NodeId add(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash);
+    bool comesBefore(NodeId a, NodeId b) const;
+    static std::uint32_t textHash(std::string_view text);
+    void indexNode(NodeId id, std::uint32_t hash);
+    void growIndex();
+
+    TextStore texts_;  // every node's text
+    std::vector<OutlineNode, LargeAllocator<OutlineNode>> nodes_;
+    std::vector<NodeId> topLevel_;
+    // Open addressing with linear probing; its size is zero or a power of two.
+    std::vector<IndexSlot, LargeAllocator<IndexSlot>> index_;
+    std::size_t indexed_ = 0;  // distinct texts held
+    OutlineObserver* observer_ = nullptr;
+    int bulkDepth_ = 0;
+};
+
+}  // namespace mirview

@@ -1,0 +1,56 @@
+#include "core/outline/TextStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/outline/LargeMemory.h"
+
+namespace mirview {
+
+namespace {
+
+// Blocks start small, so that a tree of a few articles takes little, and double up to the
+// largest size.
+constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
+constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+
+}  // namespace
+
+std::string_view TextStore::keep(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > kBlockBytes / 4) {
+        // A long text (a room list line can be anything) gets a block of its own, and the
+        // current block goes on taking the short ones.
+        char* const kept = newBlock(text.size());
+        std::memcpy(kept, text.data(), text.size());
+        return {kept, text.size()};
+    }
+    if (text.size() > left_) {
+        const std::size_t size = shortBlockBytes_ == 0 ? kFirstBlockBytes : std::min(2 * shortBlockBytes_, kBlockBytes);
+        free_ = newBlock(size);
+        left_ = size;
+        shortBlockBytes_ = size;
+    }
+    char* const kept = free_;
+    std::memcpy(kept, text.data(), text.size());
+    free_ += text.size();
+    left_ -= text.size();
+    return {kept, text.size()};
+}
+
+char* TextStore::newBlock(std::size_t size) {
+    blocks_.reserve(blocks_.size() + 1);  // so that the block, once had, is always recorded
+    char* const bytes = static_cast<char*>(allocateLarge(size));
+    blocks_.push_back({bytes, size});
+    return bytes;
+}
+
+void TextStore::clear() {
+    for (const Block& block : blocks_) freeLarge(block.bytes, block.size);
+    blocks_.clear();
+    free_ = nullptr;
+    left_ = 0;
+    shortBlockBytes_ = 0;
+}
+
+}  // namespace mirview

@@ -1,0 +1,81 @@
+#include "core/settings/SideFiles.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/text/Cp932.h"
+
+namespace mirview {
+
+namespace {
+
+std::string withSlash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+void makeDirectories(const std::string& dir) {
+    for (std::size_t i = 1; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == '/') ::mkdir(dir.substr(0, i).c_str(), 0700);
+    }
+}
+
+std::string homeDir() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : "/tmp";
+}
+
+std::string xdgDir(const char* variable, const char* fallbackUnderHome) {
+    const char* value = std::getenv(variable);
+    if (value && *value == '/') return withSlash(value);
+    return withSlash(homeDir()) + fallbackUnderHome;
+}
+
+}  // namespace
+
+std::string pathFromSetting(const Bytes& sjis) { return cp932ToUtf8(sjis); }
+
+Bytes settingFromPath(const std::string& path) { return utf8ToCp932(path).value_or(path); }
+
+std::optional<Lines> readListFile(const std::string& path) {
+    std::optional<Bytes> content = readFileBytes(resolveNoCase(path));
+    if (!content) return std::nullopt;
+    return splitLines(*content);
+}
+
+std::string chooseProgramDir(const std::string& exeDir) {
+    if (const char* home = std::getenv("MIRVIEW_HOME"); home && *home) return withSlash(home);
+    if (::access(exeDir.c_str(), W_OK) == 0) return withSlash(exeDir);
+    std::string dir = xdgDir("XDG_DATA_HOME", ".local/share/") + "mirview/";
+    makeDirectories(dir);
+    return dir;
+}
+
+std::string defaultWorkDir() {
+    std::string dir = xdgDir("XDG_CACHE_HOME", ".cache/") + "mirview/";
+    makeDirectories(dir);
+    return dir;
+}
+
+std::string defaultEditorPath(const std::string& exeDir) { return withSlash(exeDir) + "mirview-edit"; }
+
+std::string executableDir() {
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return "./";
+    std::string path(buffer, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string todayStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02d%02d", local.tm_mon + 1, local.tm_mday);
+    return stamp;
+}
+
+}  // namespace mirview

@@ -1,0 +1,45 @@
+#pragma once
+// The files kept in the program directory beside the settings file, and where that directory is.
+
+#include <optional>
+#include <string>
+
+#include "core/text/TextFile.h"
+
+namespace mirview {
+
+// Spellings used when a file is created; an existing file of any letter case is used instead.
+inline constexpr const char* kSettingsFileName = "MIRVIEW.INI";
+inline constexpr const char* kRoomListFileName = "RoomList.TXT";
+inline constexpr const char* kMemberFileName = "Member.txt";
+inline constexpr const char* kFirstRunFlagName = "MirWiz.flg";
+inline constexpr const char* kPastLogFileName = "Past$$$.Log";
+
+// A directory or file name kept in the settings file is Shift-JIS text; the file system names it
+// in its own encoding (UTF-8).
+std::string pathFromSetting(const Bytes& sjis);
+// A file system path as the settings file keeps it, so that a default given to a reader turns
+// back into the same path; a path that code page 932 cannot hold is kept as it stands.
+Bytes settingFromPath(const std::string& path);
+
+// Lines of a room list or member file; nothing when the file is missing or cannot be read.
+std::optional<Lines> readListFile(const std::string& path);
+
+// The program directory, ending with "/": MIRVIEW_HOME when set; else the executable's
+// directory when it is writable; else the user's data directory for the program, created.
+std::string chooseProgramDir(const std::string& executableDir);
+
+// The per-user work directory (under the user's cache directory), created, ending with "/".
+// Never a shared directory: the program uses fixed file names in it.
+std::string defaultWorkDir();
+
+// The program's own Shift-JIS editor, installed beside the executable.
+std::string defaultEditorPath(const std::string& executableDir);
+
+// The directory of the running executable, ending with "/".
+std::string executableDir();
+
+// Month and day of today's local date as four digits (MMDD).
+std::string todayStamp();
+
+}  // namespace mirview

@@ -1,0 +1,73 @@
+// Program start as it concerns the settings windows: the wizard runs between the main window and
+// the settings dialog, so the dialog loads what the wizard wrote; the three settings commands
+// of the main window open the one settings dialog.
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/Program.h"
+#include "app/MainWindow.h"
+#include "core/settings/LiveSettings.h"
+#include "core/settings/SideFiles.h"
+#include "ui/settings/SettingsDialog.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TempDir.h"
+
+using namespace mirview;
+
+class StartWiringTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> dir;
+    test::ScriptedPrompter prompter;
+
+private slots:
+    void init() {
+        dir = std::make_unique<test::TempDir>();
+        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir->path()));
+        prompter = test::ScriptedPrompter();
+    }
+
+    void wizardRunsBeforeTheSettingsDialogLoads() {
+        writeFileAtomic(dir->file("MirWiz.flg"), "");
+        prompter.dialogs.push_back([](QDialog& wizard) {
+            for (int page = 1; page <= 6; ++page) {
+                if (page == 2) wizard.findChild<QLineEdit*>(QStringLiteral("Edit5"))->setText(QStringLiteral("JA1ABC"));
+                wizard.findChild<QPushButton*>(QStringLiteral("NextButton%1").arg(page))->click();
+            }
+            wizard.findChild<QPushButton*>(QStringLiteral("FinishButton"))->click();
+            return wizard.result();
+        });
+        Program program(prompter);
+        QCOMPARE(prompter.asked.size(), std::size_t(1));
+        QCOMPARE(prompter.asked[0].caption, QStringLiteral("Form9"));
+        QVERIFY(!existsNoCase(dir->file("MirWiz.flg")));
+        QCOMPARE(program.liveSettings().sign(), Bytes("de JA1ABC"));
+        // The main window read its settings before the wizard wrote them.
+        QCOMPARE(program.mainWindow().state().userCall, Bytes("JA1+++"));
+    }
+
+    void noFlagFileNoWizard() {
+        Program program(prompter);
+        QVERIFY(prompter.asked.empty());
+        QCOMPARE(program.liveSettings().sign(), Bytes("de ******"));
+    }
+
+    void menuPopupAndToolbarOpenTheSettingsDialog() {
+        Program program(prompter);
+        MainWindow& form = program.mainWindow();
+        form.action(QStringLiteral("K2"))->trigger();
+        form.action(QStringLiteral("KS1"))->trigger();
+        form.toolButton(QStringLiteral("ExplorerButton6"))->click();
+        QStringList opened;
+        for (const auto& asked : prompter.asked) opened << asked.caption + u' ' + asked.text;
+        QCOMPARE(opened, QStringList(3, QStringLiteral("SetUp 設定")));
+        QCOMPARE(&program.liveSettings(), static_cast<LiveSettings*>(&program.setUp()));
+    }
+};
+
+QTEST_MAIN(StartWiringTest)
+#include "StartWiringTest.moc"

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sys/eventfd.h>
+#include <thread>
+
+#include "LineTestSupport.h"
+#include "core/capture/CaptureReader.h"
+#include "core/settings/SideFiles.h"
+#include "tests/support/TempDir.h"
+
+namespace mirview {
+namespace {
+
+using test::openLine;
+using test::Pty;
+using test::RecordingSink;
+using test::slurp;
+using test::TempDir;
+
+// Passes everything to the real port and tells when the input was thrown away, so the board
+// answers the connect line only once its answer can no longer be thrown away with it.
+class PurgeWatch : public SerialPort {
+public:
+    explicit PurgeWatch(std::unique_ptr<SerialPort> inner) : inner_(std::move(inner)) {}
+    bool setQueueSizes(std::uint32_t i, std::uint32_t o) override { return inner_->setQueueSizes(i, o); }
+    bool setTimeouts(const CommTimeouts& t) override { return inner_->setTimeouts(t); }
+    CommTimeouts timeouts() const override { return inner_->timeouts(); }
+    bool setLineParams(std::uint32_t b, std::uint8_t d) override { return inner_->setLineParams(b, d); }
+    PortStatus clearCommError() override { return inner_->clearCommError(); }
+    PortWait waitReadable(const StopSignal& s) override { return inner_->waitReadable(s); }
+    std::size_t read(char* b, std::size_t n) override { return inner_->read(b, n); }
+    PortWait waitWritable(const StopSignal& s, int t) override { return inner_->waitWritable(s, t); }
+    std::size_t write(const char* d, std::size_t n) override { return inner_->write(d, n); }
+    bool setRts(bool on) override { return inner_->setRts(on); }
+    bool purgeInput() override {
+        bool ok = inner_->purgeInput();
+        purged.request();
+        return ok;
+    }
+    StopSignal purged;
+
+private:
+    std::unique_ptr<SerialPort> inner_;
+};
+
+const std::string kNotice = "*** CONNECTED to";
+const std::string kGreeting = " QQ0RBS\r\n\x82\xe6\x82\xa4\x82\xb1\x82\xbb\r\n";
+const std::string kListing = "\r\n  SALON #0001 JR1ABC \x83\x65\x83\x58\x83\x67\r\n  INFO  #0002 JH1XYZ info\r\n";
+// Two articles in the capture layout, with a NUL and a line that ends in CR alone.
+const std::string kArticles = std::string(
+    "\r\n[SALON 0001] JR1ABC 26/12/20 09:01     14 \x83\x65\x83\x58\x83\x67\r\n"
+    "line 1\r\n") + '\0' + "line 2\r"
+    "----- End of Message -----\r\n"
+    "[INFO 0002] JH1XYZ 26/12/20 09:02      4 info\r\n"
+    "body\r\n"
+    "----- End of Message -----\r\n";
+const std::string kBye = "\r\n73!\r\n*** DISCONNECTED";
+
+struct BoardOptions {
+    bool answerConnect = true;
+    bool promptOnEmpty = false;  // prints the prompt again for an empty line
+    bool withholdPrompt = false;
+    std::string hangUpOn;         // closes the line when this command comes
+};
+
+// The TNC and the board on the test's side of the line, one line at a time.
+class ScriptedBoard {
+public:
+    ScriptedBoard(Pty& pty, PurgeWatch& watch, BoardOptions options)
+        : pty_(pty), watch_(watch), o_(std::move(options)), quit_(::eventfd(0, EFD_CLOEXEC)) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ScriptedBoard() {
+        finish();
+        ::close(quit_);
+    }
+    // Ends the board; gives what it received.
+    std::string finish() {
+        if (thread_.joinable()) {
+            std::uint64_t one = 1;
+            [[maybe_unused]] ssize_t n = ::write(quit_, &one, sizeof one);
+            thread_.join();
+        }
+        return received_;
+    }
+    // Everything sent after the connected notice up to the disconnect notice, NULs left out.
+    std::string captured() const {
+        std::string s = sent_;
+        std::size_t begin = s.find(kNotice);
+        if (begin == std::string::npos) return "";
+        s = s.substr(begin + kNotice.size());
+        std::size_t end = s.find("*** DISCONNECTED");
+        if (end != std::string::npos) s = s.substr(0, end + 16);
+        std::erase(s, '\0');
+        return s;
+    }
+    std::size_t receivedAtFirstPrompt() const { return receivedAtFirstPrompt_; }
+
+private:
+    void send(const std::string& bytes) {
+        sent_ += bytes;
+        pty_.write(bytes);
+    }
+    void prompt() {
+        if (o_.withholdPrompt) return;
+        if (receivedAtFirstPrompt_ == std::string::npos) receivedAtFirstPrompt_ = received_.size();
+        send("SALON>");
+    }
+    bool awaitPurge() {
+        pollfd fds[2] = {{watch_.purged.fd(), POLLIN, 0}, {quit_, POLLIN, 0}};
+        ::poll(fds, 2, -1);
+        return fds[0].revents & POLLIN;
+    }
+    void run() {
+        std::string pending;
+        for (;;) {
+            pollfd fds[2] = {{pty_.master(), POLLIN, 0}, {quit_, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) return;
+            char buf[4096];
+            ssize_t n = ::read(pty_.master(), buf, sizeof buf);
+            if (n <= 0) return;
+            received_.append(buf, static_cast<std::size_t>(n));
+            pending.append(buf, static_cast<std::size_t>(n));
+            std::size_t cr;
+            while ((cr = pending.find('\r')) != std::string::npos) {
+                std::string text = pending.substr(0, cr);
+                pending.erase(0, cr + 1);
+                if (!line(text)) return;
+            }
+        }
+    }
+    bool line(const std::string& text) {
+        if (!text.empty() && text == o_.hangUpOn) {
+            pty_.closeMaster();
+            return false;
+        }
+        if (text == "\x03") {
+            send("\r\ncmd:");
+        } else if (text == "C QQ0RBS") {
+            if (!o_.answerConnect || !awaitPurge()) return true;
+            send("cmd:** " + kNotice + kGreeting);
+            connected_ = true;
+            prompt();
+        } else if (text.empty()) {
+            if (connected_ && o_.promptOnEmpty) prompt();
+        } else if (text == "N1") {
+            send(kListing);
+            prompt();
+        } else if (text == "RN0") {
+            send(kArticles);
+            prompt();
+        } else if (text == "B") {
+            send(kBye + "\r\ncmd:");
+            connected_ = false;
+        } else if (connected_ && text != "W SALON" && text != "." && text.rfind("Title", 0) != 0 && text.rfind("body", 0) != 0) {
+            send("\r\n?\r\n");
+            prompt();
+        }
+        return true;
+    }
+
+    Pty& pty_;
+    PurgeWatch& watch_;
+    BoardOptions o_;
+    int quit_;
+    std::thread thread_;
+    std::string received_;
+    std::string sent_;
+    bool connected_ = false;
+    std::size_t receivedAtFirstPrompt_ = std::string::npos;
+};
+
+BoardOptions boardThat(bool BoardOptions::*flag, bool value) {
+    BoardOptions o;
+    o.*flag = value;
+    return o;
+}
+
+const std::string kDefaultLine = "\x03\r" "C QQ0RBS\r\r" "N1\r\r" "RN0\r\r" "B\r\r";
+
+CallSettings defaultSettings(const TempDir& dir) {
+    CallConfig config;
+    config.tmpDir = dir.path();
+    config.upDir = dir.path();
+    return config.callSettings(false);
+}
+
+struct Call {
+    explicit Call(BoardOptions options = {}) {
+        auto port = openCallPort(pty.slavePath(), 19200);
+        auto w = std::make_unique<PurgeWatch>(std::move(port));
+        watch = w.get();
+        line = std::make_unique<SerialLine>(std::move(w));
+        board = std::make_unique<ScriptedBoard>(pty, *watch, std::move(options));
+    }
+    CallOutcome run(const CallSettings& settings) {
+        CallOutcome outcome = runCallScript(*line, settings, sink);
+        CloseCapture(*line);
+        return outcome;
+    }
+    Pty pty;
+    PurgeWatch* watch = nullptr;
+    std::unique_ptr<SerialLine> line;
+    std::unique_ptr<ScriptedBoard> board;
+    RecordingSink sink;
+};
+
+const std::vector<std::string> kAllStages = {kCallConnecting, kCallConnected, kCallListing, kCallReading, kCallQuitting};
+
+TEST(CallScript, SendsTheTableOfBytesAndCapturesFromTheNoticeToTheDisconnect) {
+    TempDir dir;
+    Call call;
+    CallOutcome outcome = call.run(defaultSettings(dir));
+    EXPECT_EQ(outcome.end, CallEnd::Completed) << outcome.message;
+    EXPECT_EQ(call.board->finish(), kDefaultLine);
+    EXPECT_EQ(slurp(dir.file("log.$$$")), kGreeting + "SALON>" + kListing + "SALON>" +
+                                              std::string(kArticles).erase(kArticles.find('\0'), 1) + "SALON>" + kBye);
+    EXPECT_EQ(slurp(dir.file("log.$$$")), call.board->captured());
+    EXPECT_EQ(call.sink.texts(), kAllStages);
+    EXPECT_EQ(call.sink.finishedCount(), 1);
+}
+
+TEST(CallScript, CaptureIsReadableAsALog) {
+    TempDir dir;
+    Call call;
+    ASSERT_EQ(call.run(defaultSettings(dir)).end, CallEnd::Completed);
+    ProgramState state;
+    state.programDir = dir.path();
+    state.roomNames() = {"  1. SALON    : x", "  2. INFO     : y"};
+    buildTopLevel(state);
+    CaptureReader reader(state);
+    ReadResult result = reader.readFile(dir.file("log.$$$"), LoadMode::CallCapture, false);
+    EXPECT_EQ(result.filed, 2);
+}
+
+TEST(CallScript, UploadGoesOutAtTheFirstPromptBeforeTheListCommandAndStays) {
+    TempDir dir;
+    const std::string upload = "W SALON\r\nTitle \x83\x65\r\nbody\r\n.\r\n";
+    writeFileAtomic(dir.file("upfile.txt"), upload);
+    writeFileAtomic(dir.file("log.$$$"), "left over\r\n");
+    CallConfig config;
+    config.tmpDir = dir.path();
+    config.upDir = dir.path();
+    Call call;
+    CallOutcome outcome = call.run(config.callSettings(true));
+    EXPECT_EQ(outcome.end, CallEnd::Completed) << outcome.message;
+    const std::string received = call.board->finish();
+    EXPECT_EQ(received, "\x03\r" "C QQ0RBS\r\r" "W SALON\rTitle \x83\x65\rbody\r.\r" "N1\r\r" "RN0\r\r" "B\r\r");
+    EXPECT_EQ(call.board->receivedAtFirstPrompt(), std::string("\x03\rC QQ0RBS\r\r").size());
+    EXPECT_EQ(slurp(dir.file("upfile.txt")), upload);
+    // A capture left over from an interrupted run is read with this one.
+    EXPECT_EQ(slurp(dir.file("log.$$$")), "left over\r\n" + call.board->captured());
+}
+
+TEST(CallScript, BoardThatEchoesThePromptStillCompletesWithTheWholeCapture) {
+    TempDir dir;
+    Call call(boardThat(&BoardOptions::promptOnEmpty, true));
+    CallOutcome outcome = call.run(defaultSettings(dir));
+    EXPECT_EQ(outcome.end, CallEnd::Completed) << outcome.message;
+    EXPECT_EQ(call.board->finish(), kDefaultLine);
+    const std::string capture = slurp(dir.file("log.$$$"));
+    EXPECT_EQ(capture, call.board->captured());
+    EXPECT_NE(capture.find("[INFO 0002]"), std::string::npos);
+    EXPECT_TRUE(capture.ends_with(kBye));
+}
+
+TEST(CallScript, CancelWhileWaitingForThePromptKeepsWhatCameIn) {
+    TempDir dir;
+    Call call(boardThat(&BoardOptions::withholdPrompt, true));
+    CallOutcome outcome;
+    std::thread worker([&] { outcome = runCallScript(*call.line, defaultSettings(dir), call.sink); });
+    test::awaitCapture(dir.file("log.$$$"), kGreeting);
+    call.line->stop().request();
+    worker.join();
+    CloseCapture(*call.line);
+    EXPECT_EQ(outcome.end, CallEnd::Cancelled);
+    EXPECT_EQ(call.sink.finishedCount(), 1);
+    EXPECT_EQ(slurp(dir.file("log.$$$")), kGreeting);
+    EXPECT_EQ(call.board->finish(), "\x03\rC QQ0RBS\r\r");
+}
+
+TEST(CallScript, CancelBeforeTheNoticeLeavesNoCapture) {
+    TempDir dir;
+    Call call(boardThat(&BoardOptions::answerConnect, false));
+    CallOutcome outcome;
+    std::thread worker([&] { outcome = runCallScript(*call.line, defaultSettings(dir), call.sink); });
+    call.sink.waitFor(kCallConnecting);
+    call.line->stop().request();
+    worker.join();
+    EXPECT_EQ(outcome.end, CallEnd::Cancelled);
+    EXPECT_FALSE(call.line->captureOpen());
+    EXPECT_FALSE(existsNoCase(dir.file("log.$$$")));
+}
+
+TEST(CallScript, PortGoneMidCallEndsWithAMessageAndKeepsTheCapture) {
+    TempDir dir;
+    BoardOptions hangUp;
+    hangUp.hangUpOn = "N1";
+    Call call(hangUp);
+    CallOutcome outcome = call.run(defaultSettings(dir));
+    EXPECT_EQ(outcome.end, CallEnd::Failed);
+    EXPECT_NE(outcome.message.find(call.pty.slavePath()), std::string::npos) << outcome.message;
+    EXPECT_EQ(slurp(dir.file("log.$$$")), kGreeting + "SALON>");
+}
+
+TEST(CallScript, CaptureThatCannotBeCreatedEndsWithAMessageNamingIt) {
+    TempDir dir;
+    CallSettings settings = defaultSettings(dir);
+    settings.capturePath = dir.file("missing/log.$$$");
+    Call call;
+    CallOutcome outcome = call.run(settings);
+    EXPECT_EQ(outcome.end, CallEnd::Failed);
+    EXPECT_NE(outcome.message.find(settings.capturePath), std::string::npos) << outcome.message;
+    EXPECT_EQ(call.board->finish(), "\x03\r" "C QQ0RBS\r\r");
+}
+
+TEST(CallScript, IncompleteSettingsDoNotStartTheCall) {
+    const std::vector<std::pair<std::string, std::string>> cases = {{"prompt", "WaitForString"}, {"board", "RbbsCall"}};
+    for (const auto& [field, key] : cases) {
+        SCOPED_TRACE(key);
+        TempDir dir;
+        CallSettings settings = defaultSettings(dir);
+        (field == "prompt" ? settings.prompt : settings.boardCall).clear();
+        Pty pty;
+        auto line = openLine(pty);
+        RecordingSink sink;
+        CallOutcome outcome = runCallScript(*line, settings, sink);
+        EXPECT_EQ(outcome.end, CallEnd::Failed);
+        EXPECT_NE(outcome.message.find(key), std::string::npos) << outcome.message;
+        EXPECT_TRUE(sink.texts().empty());
+        EXPECT_EQ(pty.readReady(), "");
+    }
+}
+
+TEST(CallConfig, ReadsTheCallsSettingsWithTheirDefaults) {
+    TempDir dir;
+    ProfileFile ini(dir.file("MIRVIEW.INI"));
+    CallConfig defaults = readCallConfig(ini);
+    EXPECT_EQ(defaults.baud, 19200);
+    EXPECT_EQ(defaults.portName, "COM1");
+    EXPECT_EQ(defaults.boardCall, "QQ0RBS");
+    EXPECT_EQ(defaults.readNew, "RN0");
+    EXPECT_EQ(defaults.prompt, "SALON>");
+    EXPECT_EQ(defaults.listNew, "N1");
+    EXPECT_EQ(defaults.quit, "B");
+    EXPECT_EQ(defaults.tmpDir, defaultWorkDir());
+    EXPECT_EQ(defaults.upDir, "");
+
+    writeFileAtomic(ini.path(),
+                    "[Comm]\r\nBaudRate=9600\r\nCommPort=/dev/ttyUSB0\r\nRbbsCall=JA1RBS\r\nAllReadCommand=R\r\n"
+                    "WaitForString=\x83\x41>\r\nNewReadString=L\r\nQuitRBBS=BYE\r\n[Dir]\r\nTmpDir=" + dir.path() +
+                        "\r\nUpFile=" + dir.path() + "\r\n");
+    writeFileAtomic(dir.file("UPFILE.TXT"), "W SALON\r\n");
+    CallConfig c = readCallConfig(ini);
+    EXPECT_EQ(c.baud, 9600);
+    EXPECT_EQ(c.portName, "/dev/ttyUSB0");
+    CallSettings s = c.callSettings(true);
+    EXPECT_EQ(s.boardCall, "JA1RBS");
+    EXPECT_EQ(s.readNew, "R");
+    EXPECT_EQ(s.prompt, "\x83\x41>");
+    EXPECT_EQ(s.listNew, "L");
+    EXPECT_EQ(s.quit, "BYE");
+    EXPECT_EQ(s.capturePath, dir.file("log.$$$"));
+    EXPECT_EQ(s.uploadFile, dir.file("UPFILE.TXT"));
+    EXPECT_EQ(c.callSettings(false).uploadFile, "");
+
+    // Directory settings are Shift-JIS; the file system names are UTF-8.
+    c.tmpDir = "/work/\x83\x65/";
+    EXPECT_EQ(c.capturePath(), "/work/\xe3\x83\x86/log.$$$");
+}
+
+}  // namespace
+}  // namespace mirview

@@ -1,0 +1,218 @@
+// rbbs-sim and mirview-call as child processes, over the simulator's pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/board/CallScript.h"
+#include "core/settings/SideFiles.h"
+#include "core/text/TextFile.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace mirview {
+namespace {
+
+using test::TempDir;
+
+std::string tool(const std::string& name) {
+    const char* dir = std::getenv("MIRVIEW_TEST_TOOLS");
+    return std::string(dir ? dir : "tools") + "/" + name + "/" + name;
+}
+
+// A child with its standard output and error on pipes.
+class Child {
+public:
+    explicit Child(std::vector<std::string> args) {
+        int out[2];
+        int err[2];
+        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0) << args[0];
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+        ::close(out_);
+        ::close(err_);
+    }
+
+    // The next line of standard error (or output), without its line end; empty at the end.
+    std::string errLine() { return lineFrom(err_, errBuf_, err_); }
+    std::string outLine() { return lineFrom(out_, outBuf_, out_); }
+
+    // Reads both streams to their end and gives the exit status.
+    int wait() {
+        drain();
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    void signal(int sig) { ::kill(pid_, sig); }
+    const std::string& out() const { return outBuf_; }
+    const std::string& err() const { return errBuf_; }
+
+private:
+    std::string lineFrom(int fd, std::string& buf, int) {
+        std::size_t nl;
+        while ((nl = buf.find('\n', taken(fd))) == std::string::npos) {
+            char chunk[4096];
+            ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n <= 0) return "";
+            buf.append(chunk, static_cast<std::size_t>(n));
+        }
+        std::string line = buf.substr(taken(fd), nl - taken(fd));
+        taken(fd) = nl + 1;
+        return line;
+    }
+    std::size_t& taken(int fd) { return fd == out_ ? outTaken_ : errTaken_; }
+    void drain() {
+        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        int open = 2;
+        while (open > 0 && ::poll(fds, 2, 60000) > 0) {
+            for (int i = 0; i < 2; ++i) {
+                if (!fds[i].revents) continue;
+                char chunk[4096];
+                ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
+                if (n <= 0) {
+                    fds[i].fd = -1;
+                    --open;
+                } else {
+                    (i == 0 ? outBuf_ : errBuf_).append(chunk, static_cast<std::size_t>(n));
+                }
+            }
+        }
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    std::string outBuf_;
+    std::string errBuf_;
+    std::size_t outTaken_ = 0;
+    std::size_t errTaken_ = 0;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) out.push_back(text.substr(start, nl - start));
+    return out;
+}
+
+// A data directory set up for calls to a simulator at `tnc`.
+struct SimSetup {
+    explicit SimSetup(std::vector<std::string> simOptions = {}) {
+        std::vector<std::string> args = {tool("rbbs-sim"), "--state", dir.file("board"), "--link", tnc, "--connect-delay", "20"};
+        args.insert(args.end(), simOptions.begin(), simOptions.end());
+        sim = std::make_unique<Child>(args);
+        slave = sim->outLine();
+        std::filesystem::create_directories(dir.file("work"));
+        std::filesystem::create_directories(dir.file("up"));
+        writeFileAtomic(dir.file("MIRVIEW.INI"),
+                        "[Data]\r\nCallSign=JA1+++\r\n[Dir]\r\nTmpDir=" + dir.file("work/") + "\r\nUpFile=" + dir.file("up/") +
+                            "\r\n[Comm]\r\nCommPort=" + tnc + "\r\n");
+        writeLinesAtomic(dir.file("RoomList.TXT"),
+                         {"  1. SALON    : x", "  2. INFO     : x", "  5. TEST     : x", "  6. COMP     : x", "  7. HARD     : x",
+                          "  8. QA       : x", "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
+    }
+    std::unique_ptr<Child> call(bool upload = false) {
+        std::vector<std::string> args = {tool("mirview-call"), "--data-dir", dir.path()};
+        if (upload) args.push_back("--upload");
+        return std::make_unique<Child>(args);
+    }
+    TempDir dir;
+    std::string tnc = dir.file("tnc");
+    std::unique_ptr<Child> sim;
+    std::string slave;
+};
+
+const std::vector<std::string> kStages = {kCallConnecting, kCallConnected, kCallListing, kCallReading, kCallQuitting};
+
+TEST(BoardTools, CallsInARowFileTheArticlesAndAWrittenMessageComesBack) {
+    SimSetup setup;
+    ASSERT_EQ(setup.slave.rfind("/dev/pts/", 0), 0u) << setup.slave;
+
+    auto first = setup.call();
+    ASSERT_EQ(first->wait(), 0) << first->err();
+    std::vector<std::string> filed = lines(first->out());
+    ASSERT_EQ(filed.size(), 6u) << first->out();
+    EXPECT_NE(filed[0].find("\"label\":\"SALON #0001/JR1ABC"), std::string::npos) << filed[0];
+    EXPECT_NE(filed[5].find("\"label\":\"JA1+++ #0001/JR1ABC"), std::string::npos) << filed[5];
+    std::vector<std::string> progress = kStages;
+    progress.push_back("You have a New Mail!!");
+    EXPECT_EQ(lines(first->err()), progress);
+    EXPECT_FALSE(existsNoCase(setup.dir.file("work/log.$$$")));
+    EXPECT_TRUE(existsNoCase(setup.dir.file("Member.txt")));
+
+    const std::string upload = "W COMP\r\nMy new rig\r\n\x8a\xbf\x8e\x9a\r\nde JA1+++\r\n.\r\n";
+    writeFileAtomic(setup.dir.file("up/upfile.txt"), upload);
+    auto second = setup.call(true);
+    ASSERT_EQ(second->wait(), 0) << second->err();
+    filed = lines(second->out());
+    ASSERT_EQ(filed.size(), 1u) << second->out();
+    EXPECT_NE(filed[0].find("\"label\":\"COMP #0001/JA1+++  [My new rig ]\""), std::string::npos) << filed[0];
+    EXPECT_NE(filed[0].find("\"text\":[\"漢字\",\"de JA1+++\","), std::string::npos) << filed[0];
+    EXPECT_EQ(readFileBytes(setup.dir.file("up/upfile.txt")), upload);
+
+    auto third = setup.call();
+    ASSERT_EQ(third->wait(), 0) << third->err();
+    EXPECT_EQ(third->out(), "");
+    EXPECT_EQ(lines(third->err()), kStages);
+}
+
+TEST(BoardTools, StreamWithNulBytesCrLineEndsAndEchoedPromptsIsFiledWhole) {
+    SimSetup setup({"--nul", "--cr-only", "--prompt-on-empty"});
+    auto call = setup.call();
+    ASSERT_EQ(call->wait(), 0) << call->err();
+    EXPECT_EQ(lines(call->out()).size(), 6u) << call->out();
+}
+
+TEST(BoardTools, TerminationCancelsTheCallAndFilesWhatCameIn) {
+    SimSetup setup({"--no-prompt"});
+    auto call = setup.call();
+    EXPECT_EQ(call->errLine(), kCallConnecting);
+    EXPECT_EQ(call->errLine(), kCallConnected);
+    call->signal(SIGTERM);
+    EXPECT_NE(call->wait(), 0);
+    EXPECT_EQ(call->out(), "");
+    EXPECT_FALSE(existsNoCase(setup.dir.file("work/log.$$$")));
+}
+
+TEST(BoardTools, PortThatCannotBeOpenedEndsWithTheMessage) {
+    SimSetup setup;
+    writeFileAtomic(setup.dir.file("MIRVIEW.INI"), "[Comm]\r\nCommPort=" + setup.dir.file("no-such-tty") + "\r\n");
+    auto call = setup.call();
+    EXPECT_EQ(call->wait(), 1);
+    EXPECT_EQ(call->err(), std::string(kPortOpenFailed) + "\n");
+}
+
+}  // namespace
+}  // namespace mirview

@@ -1,0 +1,169 @@
+// mirview-read as scripts use it: a real child process on capture files in a data directory.
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "core/settings/SideFiles.h"
+#include "core/text/TextFile.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+using namespace mirview;
+
+namespace {
+
+// "  1. SALON    : ﾃｽﾄ" and the same in UTF-8 as the JSON shows it.
+const Bytes kSalon = "  1. SALON    : \xc3\xbd\xc4";
+const std::string kSalonUtf8 = "  1. SALON    : \xef\xbe\x83\xef\xbd\xbd\xef\xbe\x84";
+// The mail node of JA1ZZZ in UTF-8: "    [MAIL]    : JA1ZZZ局宛のメールが届きます."
+const std::string kMailNodeUtf8 =
+    "    [MAIL]    : JA1ZZZ\xe5\xb1\x80\xe5\xae\x9b\xe3\x81\xae\xe3\x83\xa1\xe3\x83\xbc\xe3\x83\xab\xe3\x81\x8c\xe5\xb1\x8a\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x99\x2e";
+const std::string kMailMessage = "You have a New Mail!!\n";
+
+Bytes header(const Bytes& token, const Bytes& number, const Bytes& author, const Bytes& size, const Bytes& title) {
+    return "[" + token + " " + number + "] " + author + " 97/11/20 21:05:33" + size + " " + title;
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class MirviewRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeLinesAtomic(dir.file("MIRVIEW.INI"), {"[Data]", "CallSign=JA1ZZZ", "SaveToFile=1"});
+        writeLinesAtomic(dir.file("RoomList.TXT"), {kSalon, "  2. INFO     : news"});
+    }
+
+    // Runs the tool with `args`; its output goes to files so that nothing can block.
+    ToolRun run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+        const char* tools = std::getenv("MIRVIEW_TEST_TOOLS");
+        EXPECT_TRUE(tools) << "MIRVIEW_TEST_TOOLS is not set";
+        const std::string program = std::string(tools ? tools : ".") + "/mirview-read/mirview-read";
+        std::vector<std::string> argStore = {program};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argStore) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envStore(extraEnv);
+        for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : envStore) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const std::string outPath = out.file("stdout");
+        const std::string errPath = out.file("stderr");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ToolRun result;
+        EXPECT_EQ(spawned, 0) << program;
+        if (spawned != 0) return result;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = readFileBytes(outPath).value_or("");
+        result.err = readFileBytes(errPath).value_or("");
+        return result;
+    }
+
+    std::optional<Bytes> file(const char* name) const { return readFileBytes(dir.file(name)); }
+
+    test::TempDir dir;
+    test::TempDir out;
+};
+
+}  // namespace
+
+TEST_F(MirviewRead, FilesEachCaptureInOrderWithEveryEffect) {
+    writeLinesAtomic(dir.file("MEMBER.TXT"), {"qq1abc"});
+    // Bytes that JSON must escape and bytes that are not Shift-JIS.
+    writeLinesAtomic(dir.file("a.log"), {header("SALON", "0001", "QQ1ABC", "  20", "<b>x</b>"), "say \"hi\" \\ \x01\t\x82", "-----",
+                                         header("JA1ZZZ", "0002", "QQ2DEF", "   2", "mail"), "hi", "-----",
+                                         header("JA1ZZZ", "0003", "QQ2DEF", "   2", "more"), "hi", "-----"});
+    writeLinesAtomic(dir.file("b.log"), {header("INFO", "0004", "QQ3GHI", "   2", "news"), "ok", "-----"});
+
+    const ToolRun r = run({"--data-dir", dir.path(), dir.file("a.log"), dir.file("b.log")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"slot\":1,\"level\":2,\"parent\":\"" + kSalonUtf8 +
+                  "\",\"label\":\"SALON #0001/QQ1ABC  [<b>x</b> ]\",\"text\":[\"say \\\"hi\\\" \\\\ \\u0001\\u0009\xef\xbf\xbd\",\"-----\"]}\n"
+                  "{\"slot\":2,\"level\":2,\"parent\":\"" + kMailNodeUtf8 + "\",\"label\":\"JA1ZZZ #0002/QQ2DEF  [mail ]\",\"text\":[\"hi\",\"-----\"]}\n"
+                  "{\"slot\":3,\"level\":2,\"parent\":\"" + kMailNodeUtf8 + "\",\"label\":\"JA1ZZZ #0003/QQ2DEF  [more ]\",\"text\":[\"hi\",\"-----\"]}\n"
+                  "{\"slot\":4,\"level\":2,\"parent\":\"  2. INFO     : news\",\"label\":\"INFO #0004/QQ3GHI  [news ]\",\"text\":[\"ok\",\"-----\"]}\n");
+    EXPECT_EQ(r.err, kMailMessage);  // once for the reading that met mail
+    EXPECT_EQ(file("MEMBER.TXT"), "qq1abc\r\nQQ2DEF\r\nQQ3GHI\r\n");
+    EXPECT_FALSE(file("Member.txt"));
+    EXPECT_EQ(file("Past$$$.Log"), joinLinesCrLf({header("SALON", "0001", "QQ1ABC", "  20", "<b>x</b> "), "say \"hi\" \\ \x01\t\x82",
+                                                   "----- End of Message -----", "", header("INFO", "0004", "QQ3GHI", "   2", "news "), "ok",
+                                                   "----- End of Message -----", ""}));
+
+    // The archive read back: room articles alone, nothing archived again.
+    const std::optional<Bytes> archive = file("Past$$$.Log");
+    ASSERT_TRUE(archive);
+    const ToolRun past = run({"--data-dir", dir.path(), "--summary", "--past"});
+    EXPECT_EQ(past.status, 0) << past.err;
+    EXPECT_EQ(past.out, "{\"filed\":2,\"mail\":0,\"members\":3}\n");
+    EXPECT_EQ(past.err, "");
+    EXPECT_EQ(file("Past$$$.Log"), archive);
+}
+
+TEST_F(MirviewRead, AFileThatCannotBeOpenedStopsWithStatusOneAndKeepsWhatCameBefore) {
+    writeLinesAtomic(dir.file("a.log"), {header("SALON", "0001", "QQ1ABC", "   2", "a"), "ok", "-----"});
+    writeLinesAtomic(dir.file("c.log"), {header("SALON", "0002", "QQ2ABC", "   2", "c"), "ok", "-----"});
+    const ToolRun r = run({"--summary", "--data-dir", dir.path(), dir.file("a.log"), dir.file("absent.log"), dir.file("c.log")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(dir.file("absent.log")), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "{\"filed\":1,\"mail\":0,\"members\":1}\n");
+    EXPECT_EQ(file("Member.txt"), "QQ1ABC\r\n");
+}
+
+TEST_F(MirviewRead, AWriteErrorStopsWithStatusOneAndCountsWhatWasFiledBeforeIt) {
+    // The archive cannot be extended by the room article: the mail before it stays filed.
+    std::filesystem::create_directory(dir.file("Past$$$.Log"));
+    writeLinesAtomic(dir.file("a.log"), {header("JA1ZZZ", "0001", "QQ1ABC", "   2", "m"), "ok", "-----",  //
+                                         header("SALON", "0002", "QQ2ABC", "   2", "c"), "ok", "-----"});
+    const ToolRun r = run({"--summary", "--data-dir", dir.path(), dir.file("a.log")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Past$$$.Log"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(kMailMessage), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "{\"filed\":1,\"mail\":1,\"members\":2}\n");
+}
+
+TEST_F(MirviewRead, DailyLogFromTheSettingsAndTheDataDirectoryFromTheEnvironment) {
+    // LogName "ログ" is Shift-JIS in the settings file and UTF-8 on the file system.
+    writeLinesAtomic(dir.file("MIRVIEW.INI"), {"[Data]", "CallSign=JA1ZZZ", "[Dir]", "LogPath=" + dir.path() + "logs/", "LogName=\x83\x8d\x83\x4f"});
+    std::filesystem::create_directory(dir.file("logs"));
+    const std::string daily = dir.file("logs/\xe3\x83\xad\xe3\x82\xb0" + todayStamp() + ".log");
+    writeLinesAtomic(daily, {header("JA1ZZZ", "0001", "QQ1ABC", "   2", "a"), "ok", "-----"});
+    const ToolRun r = run({"--daily", "--summary"}, {"MIRVIEW_HOME=" + dir.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"filed\":1,\"mail\":1,\"members\":1}\n");
+    EXPECT_EQ(r.err, kMailMessage);
+    EXPECT_FALSE(file("Past$$$.Log"));
+
+    std::filesystem::remove(daily);
+    const ToolRun missing = run({"--daily"}, {"MIRVIEW_HOME=" + dir.path()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find(daily), std::string::npos) << missing.err;
+}
+
+TEST_F(MirviewRead, AWrongCommandLineIsRefused) {
+    EXPECT_EQ(run({"--data-dir", dir.path()}).status, 2);
+    EXPECT_EQ(run({"--data-dir", dir.path(), "--past", "a.log"}).status, 2);
+    EXPECT_EQ(run({"--data-dir", dir.path(), "--bogus", "a.log"}).status, 2);
+}

@@ -1,0 +1,524 @@
+// The unread retrieval call in the real main window, against a board at the far end of a
+// pseudo-terminal: the confirmation, the upload question, the progress window, the bytes on the
+// line, the articles filed into the tree, and the ways a call ends early.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/Program.h"
+#include "ui/common/QtText.h"
+#include "app/MainWindow.h"
+#include "ui/reading/LogLoader.h"
+#include "ui/board/CallProgressDialog.h"
+#include "ui/board/CallQuestionDialogs.h"
+#include "ui/board/BoardCall.h"
+#include "ui/common/MainWindowParts.h"
+#include "core/settings/LiveSettings.h"
+#include "tests/ui/board/PtyBoard.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+using namespace mirview;
+
+namespace {
+
+// rbbs-sim as a child process: the simulated TNC and board of the demo setup. Started without
+// a shell; ended with SIGTERM as a user ends it.
+class Simulator {
+public:
+    explicit Simulator(std::vector<std::string> args) {
+        const char* tools = std::getenv("MIRVIEW_TEST_TOOLS");
+        args.insert(args.begin(), std::string(tools ? tools : "tools") + "/rbbs-sim/rbbs-sim");
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        // The first line it prints is its terminal: once it is there, the simulator is ready.
+        char c;
+        while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') terminal_ += c;
+        out_ = out[0];
+    }
+    ~Simulator() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+    const std::string& terminal() const { return terminal_; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string terminal_;
+};
+
+// The settings dialog's live fields, as the call sees them.
+class FakeLiveSettings : public LiveSettings {
+public:
+    CallFields fields;
+    int refreshed = 0;
+    Bytes editorPath() const override { return {}; }
+    Bytes tmpDir() const override { return fields.tmpDir; }
+    Bytes sign() const override { return {}; }
+    Bytes inyou() const override { return {}; }
+    CallFields callFields() const override { return fields; }
+    void setCallFields(const CallFields& f) override {
+        fields = f;
+        ++refreshed;
+    }
+};
+
+// One article as the board prints it: the header in its byte columns, the body, the terminator.
+Bytes article(const Bytes& token, int number, const Bytes& author, const Bytes& title, const Lines& body) {
+    char num[8];
+    std::snprintf(num, sizeof num, "%04d", number);
+    Bytes bodyText;
+    for (const Bytes& line : body) bodyText += line + "\r\n";
+    char size[8];
+    std::snprintf(size, sizeof size, "%4zu", bodyText.size());
+    Bytes who = author;
+    who.resize(6, ' ');
+    Bytes when = " 12/20 21:05";
+    when.resize(18, ' ');
+    return "[" + token + " " + num + "] " + who + when + size + " " + title + "\r\n" + bodyText + "-----\r\n";
+}
+
+// What the program sent, shown readably when a comparison fails.
+QByteArray sent(const test::PtyBoard& board) { return QByteArray::fromStdString(board.received()); }
+
+const QString kConnecting = QStringLiteral("コネクトしています。");
+const QString kConnected = QStringLiteral("コネクトしました。");
+const QString kListing = QStringLiteral("最新リストをロードしています。");
+const QString kReading = QStringLiteral("最新未読をロードしています。");
+const QString kQuitting = QStringLiteral("終了しています。");
+
+}  // namespace
+
+class CallWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> dir;
+    test::ScriptedPrompter prompter;
+    FakeLiveSettings live;
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<CallConfirmDialog> OKBottomDlg;
+    std::unique_ptr<CallProgressDialog> InfoTerm;
+    std::unique_ptr<PendingUploadDialog> OKBottomDlg1;
+    std::unique_ptr<BoardCall> call;
+    QStringList progress;
+
+    std::string workDir() const { return dir->file("work/"); }
+    std::string capturePath() const { return workDir() + "log.$$$"; }
+
+    void writeSettings(const Bytes& commPort, const Bytes& extraComm = "", const Bytes& tmpDir = "") {
+        writeFileAtomic(dir->file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1ZZZ\r\n[Dir]\r\nTmpDir=" + (tmpDir.empty() ? workDir() : tmpDir) +
+                                                     "\r\nUpFile=" + dir->file("up/") + "\r\n[Comm]\r\nCommPort=" + commPort + "\r\n" +
+                                                     extraComm);
+    }
+
+    void start() {
+        form = std::make_unique<MainWindow>(prompter);
+        form->FormCreate();
+        OKBottomDlg = std::make_unique<CallConfirmDialog>(form.get());
+        InfoTerm = std::make_unique<CallProgressDialog>(form->parts(), form.get());
+        OKBottomDlg1 = std::make_unique<PendingUploadDialog>(form.get());
+        call = std::make_unique<BoardCall>(form->parts(), [loader = &form->logLoader()] { loader->readLog(LoadMode::CallCapture); }, live, *OKBottomDlg, *InfoTerm, *OKBottomDlg1);
+        connect(InfoTerm.get(), &CallProgressDialog::progressShown, this, [this](const QString& text) { progress << text; });
+    }
+
+    // The node texts under the top-level node of that row (0 is the mail node).
+    QStringList articlesUnder(int row) const {
+        QStringList texts;
+        const ArticleOutline& outline = form->state().outline;
+        for (NodeId child : outline.node(outline.topLevel().at(static_cast<std::size_t>(row))).children)
+            texts << toQt(outline.node(child).text);
+        return texts;
+    }
+    QString status0() const { return form->parts().stateLabel->text(); }
+    QStringList dialogsShown() const {
+        QStringList names;
+        for (const auto& a : prompter.asked)
+            if (a.kind == QStringLiteral("dialog")) names << a.caption;
+        return names;
+    }
+
+    static std::function<int(QDialog&)> answer(int result) {
+        return [result](QDialog&) { return result; };
+    }
+    static std::function<int(QDialog&)> runToTheEnd() {
+        return [](QDialog& d) { return d.exec(); };
+    }
+    // Runs the progress window and cancels the call, by Button1 or by the keyboard, as soon as
+    // `ready` holds (looked at as the window's loop runs).
+    static std::function<int(QDialog&)> cancelWhen(std::function<bool()> ready, bool byKeyboard) {
+        return [ready, byKeyboard](QDialog& d) {
+            auto& term = static_cast<CallProgressDialog&>(d);
+            QTimer poll;
+            poll.setInterval(5);
+            connect(&poll, &QTimer::timeout, &term, [&] {
+                if (!ready()) return;
+                poll.stop();
+                if (byKeyboard)
+                    QTest::keyClick(&term, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(term.Button1, Qt::LeftButton);
+            });
+            poll.start();
+            return d.exec();
+        };
+    }
+    // The board has taken this line: the call now waits for what follows it.
+    static std::function<bool()> boardTook(const test::PtyBoard& board, const Bytes& line) {
+        return [&board, line] {
+            const Lines lines = board.linesAfterConnect();
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<test::TempDir>();
+        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir->path()));
+        std::filesystem::create_directory(workDir());
+        std::filesystem::create_directory(dir->file("up/"));
+        writeFileAtomic(dir->file("RoomList.TXT"), "SALON  Free talk\r\nINFO   Notices\r\n");
+        prompter = test::ScriptedPrompter();
+        live = FakeLiveSettings();
+        progress.clear();
+    }
+    void cleanup() {
+        call.reset();
+        OKBottomDlg1.reset();
+        InfoTerm.reset();
+        OKBottomDlg.reset();
+        form.reset();
+    }
+
+    // The program's own start: K5 leads to the call, which fills the settings dialog's fields.
+    void theMenuItemStartsTheCallWithTheSettingsDialogsFields() {
+        writeSettings("COM1", "RbbsCall=JA1RBS\r\n");
+        Program program(prompter);
+        prompter.dialogs = {answer(QDialog::Rejected)};
+        program.mainWindow().action(QStringLiteral("K5"))->trigger();
+        QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
+        QCOMPARE(program.liveSettings().callFields().rbbsCall, Bytes("JA1RBS"));
+        QCOMPARE(program.mainWindow().parts().stateLabel->text(), QStringLiteral("待機中"));
+    }
+
+    // The demo setup: rbbs-sim on its terminal, the nine rooms. The first call brings the board's
+    // articles; a message written into the upload file goes out at the next call's first prompt
+    // and comes back in that call's list of new articles.
+    void callsToTheSimulatedBoardBringBackAWrittenMessage() {
+        const std::string tnc = dir->file("tnc");
+        Simulator sim({"--state", dir->file("board"), "--link", tnc, "--connect-delay", "20", "--mycall", "JA1ZZZ"});
+        QVERIFY2(sim.terminal().rfind("/dev/pts/", 0) == 0, sim.terminal().c_str());
+        writeSettings(tnc);
+        writeLinesAtomic(dir->file("RoomList.TXT"),
+                         {"  1. SALON    : x", "  2. INFO     : x", "  5. TEST     : x", "  6. COMP     : x", "  7. HARD     : x",
+                          "  8. QA       : x", "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
+        start();
+
+        prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
+        call->callBoard();
+        QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "InfoTerm"}));
+        QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
+        QVERIFY(articlesUnder(1).value(0).startsWith(QStringLiteral("SALON #0001/JR1ABC")));
+        QVERIFY(articlesUnder(0).value(0).startsWith(QStringLiteral("JA1ZZZ #0001/JR1ABC")));
+        QCOMPARE(prompter.texts(QStringLiteral("message")), QStringList{QStringLiteral("You have a New Mail!!")});
+        QVERIFY(!existsNoCase(capturePath()));
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+
+        const Bytes upload = "W COMP\r\nMy new rig\r\n\x8a\xbf\x8e\x9a\r\nde JA1ZZZ\r\n.\r\n";
+        writeFileAtomic(dir->file("up/UpFile.TXT"), upload);
+        prompter.asked.clear();
+        prompter.dialogs = {answer(QDialog::Accepted), answer(QDialog::Accepted), runToTheEnd()};
+        call->callBoard();
+        QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
+        QCOMPARE(articlesUnder(4), QStringList{QStringLiteral("COMP #0001/JA1ZZZ  [My new rig ]")});
+        QCOMPARE(form->state().nodeText(form->state().outline.node(form->state().outline.topLevel().at(4)).children.at(0)).at(0),
+                 Bytes("\x8a\xbf\x8e\x9a"));
+        QCOMPARE(readFileBytes(dir->file("up/UpFile.TXT")).value_or(""), upload);
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+    }
+
+    void dialogsAreAsTheUserMeetsThem() {
+        writeSettings("COM1");
+        start();
+        QCOMPARE(OKBottomDlg->objectName(), QStringLiteral("OKBottomDlg"));
+        QCOMPARE(OKBottomDlg->windowTitle(), QStringLiteral("RBBSへのコネクト(最新未読読みだし)"));
+        QVERIFY(OKBottomDlg->Label1->text().startsWith(QStringLiteral("　設定されているRBBSへのコネクトを開始します。")));
+        QVERIFY(OKBottomDlg->Label1->wordWrap());
+        QCOMPARE(OKBottomDlg->Label1->textFormat(), Qt::PlainText);
+        QVERIFY(OKBottomDlg->Parm->isReadOnly());
+        QCOMPARE(OKBottomDlg->Parm->toPlainText(), QString());
+        QCOMPARE(OKBottomDlg->OKBtn->text(), QStringLiteral("コネクト"));
+        QVERIFY(OKBottomDlg->OKBtn->isDefault());
+        QCOMPARE(OKBottomDlg->CancelBtn->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+
+        QCOMPARE(OKBottomDlg1->objectName(), QStringLiteral("OKBottomDlg1"));
+        QCOMPARE(OKBottomDlg1->windowTitle(), QStringLiteral("アップロード"));
+        QCOMPARE(OKBottomDlg1->Label1->text(), QStringLiteral("  まだアップロードしていないアーティクルがあります。ここでアップロードしますか？"));
+        QCOMPARE(OKBottomDlg1->OKBtn->text(), QStringLiteral("OK"));
+        QVERIFY(OKBottomDlg1->OKBtn->isDefault());
+
+        QCOMPARE(InfoTerm->windowTitle(), QStringLiteral("InfoTerm"));
+        QVERIFY(!(InfoTerm->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(InfoTerm->windowFlags() & Qt::WindowSystemMenuHint));
+        QCOMPARE(InfoTerm->o->alignment(), Qt::AlignCenter);
+        QVERIFY(InfoTerm->o->wordWrap());
+        QCOMPARE(InfoTerm->Button1->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+
+        // Each OK and Cancel ends its dialog with its own result, by mouse and by keyboard.
+        for (QDialog* d : {static_cast<QDialog*>(OKBottomDlg.get()), static_cast<QDialog*>(OKBottomDlg1.get())}) {
+            QTimer::singleShot(0, d, [d] { QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton); });
+            QCOMPARE(d->exec(), int(QDialog::Accepted));
+            QTimer::singleShot(0, d, [d] { QTest::keyClick(d, Qt::Key_Escape); });
+            QCOMPARE(d->exec(), int(QDialog::Rejected));
+            QTimer::singleShot(0, d, [d] { QTest::keyClick(d, Qt::Key_Return); });
+            QCOMPARE(d->exec(), int(QDialog::Accepted));
+        }
+    }
+
+    // The call as a user makes it: upload offered and accepted, the board's articles filed.
+    void callSendsTheUploadAndFilesWhatTheBoardSent() {
+        test::PtyBoard::Script script;
+        script.listing = "No.  Room  From\r\n0012 SALON QQ1ABC\r\n0002 JA1ZZZ QQ2DEF\r\n";
+        script.articles = article("SALON", 12, "QQ1ABC", "Meeting on Sunday", {"See you there.", "\x83\x41\x83\x43"}) +
+                          article("JA1ZZZ", 2, "QQ2DEF", "Hello", {"A mail for you."});
+        test::PtyBoard board(script);
+        QVERIFY(board.ok());
+        writeSettings(board.path());
+        writeFileAtomic(dir->file("up/UPFILE.TXT"), "W SALON\r\nTest\r\nhello\r\n.\r\n");
+        // A capture left by an interrupted call is read with this one and goes with it.
+        writeFileAtomic(capturePath(), article("INFO", 3, "QQ3GHI", "Left over", {"old"}));
+        start();
+
+        QString parm;
+        QString statusWhileConfirming;
+        prompter.dialogs = {[&](QDialog& d) {
+                                parm = d.findChild<QPlainTextEdit*>(QStringLiteral("Parm"))->toPlainText();
+                                statusWhileConfirming = status0();
+                                return int(QDialog::Accepted);
+                            },
+                            answer(QDialog::Accepted), runToTheEnd()};
+        call->callBoard();
+
+        QCOMPARE(parm, QStringLiteral("*** Status\n"
+                                      "COMMポート\t: ") +
+                           fromPath(board.path()) +
+                           QStringLiteral("\n通信速度\t: 19200bps\n"
+                                          "コネクト先RBBS\t: QQ0RBS\n"
+                                          "*** Command\n"
+                                          "未読一覧\t: N1\n"
+                                          "未読読み込み\t: RN0\n"
+                                          "終了\t\t: B\n"
+                                          "入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: SALON>"));
+        QCOMPARE(statusWhileConfirming, QStringLiteral("未読読み出し"));
+        QCOMPARE(live.refreshed, 1);
+        QCOMPARE(live.fields.tmpDir, workDir());
+        QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
+        QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
+        QCOMPARE(InfoTerm->o->text(), kQuitting);
+
+        // The upload goes out at the first prompt, before the list-new command.
+        QTRY_COMPARE(sent(board), QByteArray("\x03\r"
+                                         "C QQ0RBS\r\r"
+                                         "W SALON\rTest\rhello\r.\r"
+                                         "N1\r\r"
+                                         "RN0\r\r"
+                                         "B\r\r"));
+        QCOMPARE(articlesUnder(1), (QStringList{QStringLiteral("SALON #0012/QQ1ABC  [Meeting on Sunday ]")}));
+        QCOMPARE(articlesUnder(2), (QStringList{QStringLiteral("INFO #0003/QQ3GHI  [Left over ]")}));
+        QCOMPARE(articlesUnder(0), (QStringList{QStringLiteral("JA1ZZZ #0002/QQ2DEF  [Hello ]")}));
+        QCOMPARE(prompter.texts(QStringLiteral("message")), QStringList{QStringLiteral("You have a New Mail!!")});
+        QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
+        QVERIFY(!existsNoCase(capturePath()));
+        QCOMPARE(readFileBytes(dir->file("up/UPFILE.TXT")).value_or(""), Bytes("W SALON\r\nTest\r\nhello\r\n.\r\n"));
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+    }
+
+    void uploadDeclinedSendsOnlyTheCommands() {
+        test::PtyBoard board({});
+        writeSettings(board.path());
+        writeFileAtomic(dir->file("up/UpFile.TXT"), "W SALON\r\nTest\r\n.\r\n");
+        start();
+        prompter.dialogs = {answer(QDialog::Accepted), answer(QDialog::Rejected), runToTheEnd()};
+        call->callBoard();
+        QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
+        QTRY_COMPARE(sent(board), QByteArray("\x03\rC QQ0RBS\r\rN1\r\rRN0\r\rB\r\r"));
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+    }
+
+    void cancelAtTheConfirmationTouchesNothing() {
+        test::PtyBoard board({});
+        writeSettings(board.path());
+        const Bytes leftOver = article("INFO", 3, "QQ3GHI", "Left over", {"old"});
+        writeFileAtomic(capturePath(), leftOver);
+        start();
+        prompter.dialogs = {answer(QDialog::Rejected)};
+        call->callBoard();
+        QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
+        QVERIFY(prompter.texts(QStringLiteral("message")).isEmpty());
+        QCOMPARE(readFileBytes(capturePath()).value_or(""), leftOver);
+        QVERIFY(articlesUnder(2).isEmpty());
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+        // The port was never opened: nothing went out, and another program can take it.
+        QCOMPARE(sent(board), QByteArray());
+        QVERIFY(openCallPort(board.path(), 19200) != nullptr);
+
+        // The next call lists the settings as they are now, and only those.
+        writeSettings("COM3", "BaudRate=9600\r\nRbbsCall=JA1RBS\r\nQuitRBBS=BYE\r\n");
+        prompter.dialogs = {answer(QDialog::Rejected)};
+        call->callBoard();
+        QCOMPARE(OKBottomDlg->Parm->toPlainText().split(u'\n'),
+                 (QStringList{"*** Status", "COMMポート\t: COM3", "通信速度\t: 9600bps", "コネクト先RBBS\t: JA1RBS", "*** Command",
+                              "未読一覧\t: N1", "未読読み込み\t: RN0", "終了\t\t: BYE", "入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: SALON>"}));
+    }
+
+    void aPortThatCannotBeOpenedGivesOneMessage_data() {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("no such device") << QStringLiteral("/nonexistent/ttyUSB0");
+        QTest::newRow("a file that is no terminal") << QStringLiteral("MIRVIEW.INI");
+        QTest::newRow("held by another program") << QStringLiteral("pty");
+    }
+    void aPortThatCannotBeOpenedGivesOneMessage() {
+        QFETCH(QString, port);
+        test::PtyBoard board({});
+        Bytes name = toPath(port);
+        int holder = -1;
+        if (port == QStringLiteral("pty")) {
+            name = board.path();
+            holder = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+            QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0);
+        } else if (port == QStringLiteral("MIRVIEW.INI")) {
+            name = dir->file("MIRVIEW.INI");
+        }
+        writeSettings(name);
+        start();
+        prompter.dialogs = {answer(QDialog::Accepted)};
+        call->callBoard();
+        if (holder >= 0) ::close(holder);
+        QCOMPARE(prompter.texts(QStringLiteral("message")), QStringList{QStringLiteral("ポートがオープンできません")});
+        QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
+        QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+        QCOMPARE(sent(board), QByteArray());
+    }
+
+    void anEmptySettingStopsTheCallAndNamesIt_data() {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("prompt") << QByteArray("WaitForString=\r\n") << QStringLiteral("WaitForString");
+        QTest::newRow("board callsign") << QByteArray("RbbsCall=\r\n") << QStringLiteral("RbbsCall");
+    }
+    void anEmptySettingStopsTheCallAndNamesIt() {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, named);
+        test::PtyBoard board({});
+        writeSettings(board.path(), setting.toStdString());
+        start();
+        prompter.dialogs = {answer(QDialog::Accepted)};
+        call->callBoard();
+        const QStringList messages = prompter.texts(QStringLiteral("message"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(named), qPrintable(messages[0]));
+        QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
+        QCOMPARE(sent(board), QByteArray());
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+    }
+
+    // Cancelled while the board withholds its prompt: what came in until then is filed.
+    void cancelWhileWaitingForAPromptFilesWhatCameIn_data() {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("Button1") << false;
+        QTest::newRow("Escape key") << true;
+    }
+    void cancelWhileWaitingForAPromptFilesWhatCameIn() {
+        QFETCH(bool, byKeyboard);
+        test::PtyBoard::Script script;
+        script.greeting = " QQ0RBS\r\n" + article("SALON", 7, "QQ1ABC", "Before the prompt", {"body"});
+        script.promptAfterList = false;
+        test::PtyBoard board(script);
+        writeSettings(board.path());
+        start();
+        prompter.dialogs = {answer(QDialog::Accepted), cancelWhen(boardTook(board, "N1"), byKeyboard)};
+        call->callBoard();
+        QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing}));
+        QCOMPARE(articlesUnder(1), (QStringList{QStringLiteral("SALON #0007/QQ1ABC  [Before the prompt ]")}));
+        QVERIFY(prompter.texts(QStringLiteral("message")).isEmpty());
+        QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
+        QVERIFY(!existsNoCase(capturePath()));
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+        // Nothing more went out after the cancel.
+        QTRY_COMPARE(sent(board), QByteArray("\x03\rC QQ0RBS\r\rN1\r\r"));
+    }
+
+    void cancelBeforeTheConnectedNoticeReadsNothing() {
+        test::PtyBoard::Script script;
+        script.connects = false;
+        test::PtyBoard board(script);
+        writeSettings(board.path());
+        start();
+        prompter.dialogs = {answer(QDialog::Accepted), cancelWhen([&] { return progress.contains(kConnecting) && sent(board).endsWith("C QQ0RBS\r\r"); }, false)};
+        call->callBoard();
+        QCOMPARE(progress, QStringList{kConnecting});
+        QVERIFY(prompter.texts(QStringLiteral("message")).isEmpty());
+        QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
+        QVERIFY(!existsNoCase(capturePath()));
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+        QVERIFY(openCallPort(board.path(), 19200) != nullptr);
+    }
+
+    void aCaptureThatCannotBeCreatedEndsTheCallWithItsPath() {
+        test::PtyBoard board({});
+        const std::string missing = dir->file("no-such-dir/");
+        writeSettings(board.path(), "", missing);
+        start();
+        prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
+        call->callBoard();
+        const QStringList messages = prompter.texts(QStringLiteral("message"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(fromPath(missing + "log.$$$")), qPrintable(messages[0]));
+        QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+        // The port is closed again, and the program goes on to the next call.
+        QVERIFY(openCallPort(board.path(), 19200) != nullptr);
+    }
+
+    void aPortGoneMidCallEndsWithAMessageAndFilesWhatCameIn() {
+        test::PtyBoard::Script script;
+        script.greeting = " QQ0RBS\r\n" + article("SALON", 9, "QQ1ABC", "Before the hang-up", {"body"});
+        script.hangUpAfterList = true;
+        test::PtyBoard board(script);
+        writeSettings(board.path());
+        start();
+        prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
+        call->callBoard();
+        QCOMPARE(prompter.texts(QStringLiteral("message")).size(), 1);
+        QCOMPARE(articlesUnder(1), (QStringList{QStringLiteral("SALON #0009/QQ1ABC  [Before the hang-up ]")}));
+        QVERIFY(!existsNoCase(capturePath()));
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+    }
+};
+
+QTEST_MAIN(CallWindowTest)
+#include "CallWindowTest.moc"

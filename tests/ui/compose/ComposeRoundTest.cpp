@@ -1,0 +1,159 @@
+// The composing commands in the whole program: every menu item and toolbar button reaches its
+// command, and a new user's round (read a capture, reply, write to a room, mail, open the upload
+// file) leaves the three blocks in the upload file, newest first.
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "app/Program.h"
+#include "app/MainWindow.h"
+#include "ui/compose/MemberListWindow.h"
+#include "ui/reading/ArticleBrowser.h"
+#include "ui/common/OutlineModel.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TempDir.h"
+
+using namespace mirview;
+
+namespace {
+
+Bytes fileBytes(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
+
+template <typename T>
+T* child(QWidget& parent, const char* name) {
+    T* found = parent.findChild<T*>(QString::fromUtf8(name));
+    if (!found) qFatal("no control %s", name);
+    return found;
+}
+
+}  // namespace
+
+class ComposeRoundTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> dir;
+    test::ScriptedPrompter prompter;
+
+    // The settings of a new user, with an editor script in place of a window editor: it types a
+    // line into the work file, and keeps a copy of any other file it is opened on.
+    void setUpProgramDir(const std::string& editorBody) {
+        const std::string script = dir->file("edit.sh");
+        writeFileAtomic(script, "#!/bin/sh\n" + editorBody);
+        ::chmod(script.c_str(), 0755);
+        std::filesystem::create_directory(dir->file("work"));
+        std::filesystem::create_directory(dir->file("up"));
+        writeFileAtomic(dir->file("MIRVIEW.INI"),
+                        "[Data]\r\nCallSign=JA1ABC\r\nInyou=>\r\nSign=de JA1ABC\r\nToolBar=1\r\n\r\n"
+                        "[Dir]\r\nEditorPath=" + script + "\r\nTmpDir=" + dir->file("work/") + "\r\nUpFile=" + dir->file("up/") +
+                            "\r\nLogPath=" + dir->path() + "\r\n");
+        writeFileAtomic(dir->file("RoomList.TXT"), "  1. SALON    : room\r\n");
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<test::TempDir>();
+        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir->path()));
+        prompter = test::ScriptedPrompter();
+    }
+
+    void everyItemAndButtonReachesItsCommand() {
+        setUpProgramDir("printf 'x\\n' >> '" + dir->file("starts") + "'\n");
+        Program program(prompter);
+        MainWindow& form = program.mainWindow();
+        for (const char* item : {"K7", "KR1", "KW1", "K8"}) form.action(QString::fromUtf8(item))->trigger();
+        for (const char* button : {"ExplorerButton5", "ExplorerButton2"}) form.toolButton(QString::fromUtf8(button))->click();
+        QCOMPARE(prompter.texts(QStringLiteral("dialog")),
+                 (QStringList{QStringLiteral("メッセージ書き込み"), QStringLiteral("メッセージ書き込み"), QStringLiteral("メール書き込み"),
+                              QStringLiteral("メール書き込み"), QStringLiteral("メッセージ書き込み"), QStringLiteral("メール書き込み")}));
+
+        auto* members = form.findChild<MemberListWindow*>(QStringLiteral("Form7"));
+        QVERIFY(members);
+        form.action(QStringLiteral("K6"))->trigger();
+        QVERIFY(members->isVisible());
+        members->hide();
+        form.toolButton(QStringLiteral("ExplorerButton3"))->click();
+        QVERIFY(members->isVisible());
+
+        // The upload file's editing: menu, toolbar and the tree popup's item of the same name.
+        form.action(QStringLiteral("KO1"))->trigger();
+        form.toolButton(QStringLiteral("ExplorerButton4"))->click();
+        form.action(QStringLiteral("KE2"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(dir->file("starts")), Bytes("x\nx\nx\n"), 60000);
+    }
+
+    void aNewUsersRound() {
+        setUpProgramDir("case \"$1\" in\n"
+                        "  *'tmp.$$$') printf 'typed\\r\\n' >> \"$1\" ;;\n"
+                        "  *) cp \"$1\" '" + dir->file("opened.part") + "' && mv '" + dir->file("opened.part") + "' '" +
+                        dir->file("opened") + "' ;;\nesac\n");
+        writeFileAtomic(dir->file("capture.log"),
+                        "SALON>N1\r\n[SALON 0121] JR1ABC 26/12/20 09:01      5 Meeting\r\nhello\r\n----- End of Message -----\r\nSALON>B\r\n");
+        Program program(prompter);
+        MainWindow& form = program.mainWindow();
+        form.show();
+
+        // Read the capture and answer its article with a double click.
+        prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
+        form.action(QStringLiteral("KUpLoad1"))->trigger();
+        const NodeId article = form.state().outline.findFirstByText("SALON #0121/JR1ABC  [Meeting ]");
+        QVERIFY(article != kNoNode);
+        QTreeView* sheet = form.parts().tree;
+        const QModelIndex index = form.parts().model->indexOf(article);
+        sheet->expandAll();
+        sheet->scrollTo(index);
+        prompter.answers.push_back(true);
+        // A real double click: press and release, then the double click and its release.
+        const QPoint at = sheet->visualRect(index).center();
+        QTest::mouseClick(sheet->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(sheet->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(sheet->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("アップロードファイルに書き込みますか？")});
+
+        // A room message from the main menu.
+        prompter.dialogs.push_back([](QDialog& dialog) {
+            child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("SALON"));
+            child<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("new topic"));
+            child<QPushButton>(dialog, "Button1")->click();
+            return dialog.result();
+        });
+        prompter.answers.push_back(true);
+        form.action(QStringLiteral("KR1"))->trigger();
+
+        // A mail from the toolbar, to the author met in the capture.
+        prompter.dialogs.push_back([](QDialog& dialog) {
+            auto* members = child<QListWidget>(dialog, "ListBox2");
+            members->setCurrentRow(0);
+            child<QPushButton>(dialog, "BitBtn1")->click();
+            child<QPushButton>(dialog, "OKBtn")->click();
+            return dialog.result();
+        });
+        prompter.dialogs.push_back([](QDialog& dialog) {
+            child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("meet"));
+            child<QPlainTextEdit>(dialog, "Memo1")->setPlainText(QStringLiteral("see you"));
+            child<QPushButton>(dialog, "BitBtn1")->click();
+            return dialog.result();
+        });
+        form.toolButton(QStringLiteral("ExplorerButton2"))->click();
+
+        // The upload file in the editor: the three blocks, newest first.
+        form.action(QStringLiteral("KO1"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(dir->file("opened")), 60000);
+        QCOMPARE(fileBytes(dir->file("opened")), Bytes("W JR1ABC\r\nmeet\r\n\r\nsee you\r\n\r\nde JA1ABC\r\n.\r\n"
+                                                       "W SALON\r\nnew topic\r\ntyped\r\nde JA1ABC\r\n.\r\n"
+                                                       "W SALON\r\nRe: Meeting \r\n>hello\r\n>----- End of Message -----\r\ntyped\r\n"
+                                                       "de JA1ABC\r\n.\r\n"));
+        QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
+        QVERIFY(!std::filesystem::exists(dir->file("work/tmp.$$$")));
+    }
+};
+
+QTEST_MAIN(ComposeRoundTest)
+#include "ComposeRoundTest.moc"

@@ -1,0 +1,478 @@
+// The composing commands in their windows, with a real child process as the editor and the
+// scripted prompter in place of every modal box.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "ui/common/QtText.h"
+#include "ui/compose/Composer.h"
+#include "ui/compose/MailAddresseeDialog.h"
+#include "ui/compose/RoomMessageDialog.h"
+#include "ui/compose/MailFormDialog.h"
+#include "ui/compose/MemberListWindow.h"
+#include "ui/common/MainWindowParts.h"
+#include "ui/common/OutlineModel.h"
+#include "core/settings/LiveSettings.h"
+#include "core/settings/ProfileFile.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TempDir.h"
+
+using namespace mirview;
+
+namespace {
+
+class FakeLive : public LiveSettings {
+public:
+    Bytes editor, work, signature = "de JA1ABC", mark = ">";
+    Bytes editorPath() const override { return editor; }
+    Bytes tmpDir() const override { return work; }
+    Bytes sign() const override { return signature; }
+    Bytes inyou() const override { return mark; }
+    CallFields callFields() const override { return {}; }
+    void setCallFields(const CallFields&) override {}
+};
+
+Bytes fileBytes(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+template <typename T>
+T* child(QWidget& parent, const char* name) {
+    T* found = parent.findChild<T*>(QString::fromUtf8(name));
+    if (!found) qFatal("no control %s", name);
+    return found;
+}
+
+// Text as an input method commits it, one character at a time (how Japanese reaches an edit).
+void commitText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QInputMethodEvent event;
+        event.setCommitString(QString(c));
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+const Bytes kOlderBlock = "W QA\r\nolder\r\nde JA1ABC\r\n.\r\n";
+
+}  // namespace
+
+class ComposeWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    test::TempDir* dir = nullptr;
+    ProgramState* state = nullptr;
+    test::ScriptedPrompter* prompter = nullptr;
+    MainWindowParts* parts = nullptr;
+    QMainWindow* window = nullptr;
+    FakeLive* live = nullptr;
+    MailFormDialog* form6 = nullptr;
+    MailAddresseeDialog* addressees = nullptr;
+    MemberListWindow* members = nullptr;
+    RoomMessageDialog* roomMessage = nullptr;
+    Composer* composer = nullptr;
+    NodeId roomNode = kNoNode;
+    NodeId articleNode = kNoNode;
+    NodeId mailNode = kNoNode;
+    NodeId mailArticle = kNoNode;
+    Lines articleText;
+
+    std::string upload() const { return dir->file("up/UpFile.TXT"); }
+    std::string workFile() const { return live->work + "tmp.$$$"; }
+
+    // An editor script in a directory whose name has a blank; it is given "--flag" before the
+    // file, through the editor setting.
+    void useEditor(const std::string& body) {
+        const std::string script = dir->file("editor dir/edit.sh");
+        writeFileAtomic(script, "#!/bin/sh\n[ \"$1\" = --flag ] || exit 3\n" + body);
+        ::chmod(script.c_str(), 0755);
+        live->editor = "\"" + script + "\" --flag";
+    }
+
+    void select(NodeId node) { parts->tree->setCurrentIndex(parts->model->indexOf(node)); }
+
+    static void clickRow(QListWidget* list, int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    // The room-message dialog filled in and confirmed.
+    void scriptRoomDialog(const QString& room, const QString& title) {
+        prompter->dialogs.push_back([room, title](QDialog& dialog) {
+            dialog.show();
+            child<QLineEdit>(dialog, "Edit1")->setText(room);
+            child<QLineEdit>(dialog, "Edit2")->setText(title);
+            child<QPushButton>(dialog, "Button1")->click();
+            return dialog.result();
+        });
+    }
+
+private slots:
+    void init() {
+        dir = new test::TempDir;
+        std::filesystem::create_directory(dir->file("up"));
+        std::filesystem::create_directory(dir->file("editor dir"));
+        const std::string work = dir->file("work $HOME;'q`x`/");
+        std::filesystem::create_directory(work);
+
+        state = new ProgramState;
+        state->programDir = dir->path();
+        state->userCall = "JA1ABC";
+        state->members = {"JR1ABC", "JE1QRP", "JH1XYZ"};
+        const ProfileFile settings(state->settingsPath());
+        settings.writeString("Data", "CallSign", "JA1ABC");
+        settings.writeString("Dir", "UpFile", dir->file("up/"));
+        settings.writeString("Font", "Name", "SYSTEM");
+        settings.writeInteger("Font", "Size", 12);
+
+        state->roomNames() = {"  1. SALON    : room"};
+        buildTopLevel(*state);
+        mailNode = state->outline.topLevel()[0];
+        roomNode = state->outline.topLevel()[1];
+        // Stored bytes as the capture held them: double-byte text, a lone lead byte, control bytes.
+        articleText = {"\x83\x41\x83\x93\x83\x65\x83\x69", "", "bad \x82", std::string("ctl \x01\x00\x1b x", 9), "end"};
+        state->articleTexts.push_back(articleText);
+        state->articleTexts.push_back({"mail text"});
+        state->articleCount = 3;
+        articleNode = state->outline.addChild(roomNode, "SALON #0123/QQ1ABC  [Meeting ]", 1);
+        mailArticle = state->outline.addChild(mailNode, "JA1ABC #0003/JR1AB   [hello ]", 2);
+
+        prompter = new test::ScriptedPrompter;
+        parts = new MainWindowParts{*state, *prompter};
+        window = new QMainWindow;
+        parts->window = window;
+        parts->tree = new QTreeView(window);
+        parts->model = new OutlineModel(state->outline, window);
+        parts->tree->setModel(parts->model);
+        parts->viewer = new QPlainTextEdit(window);
+        parts->viewer->setPlainText(QStringLiteral("shown article"));
+
+        live = new FakeLive;
+        live->work = work;
+        form6 = new MailFormDialog(*prompter, window);
+        addressees = new MailAddresseeDialog(*parts, *live, window);
+        addressees->setMailForm(*form6);
+        members = new MemberListWindow(window);
+        roomMessage = new RoomMessageDialog(*prompter, window);
+        composer = new Composer(*parts, *live, *addressees, *members, *roomMessage);
+    }
+
+    void cleanup() {
+        delete composer;
+        delete window;
+        delete live;
+        delete parts;
+        delete prompter;
+        delete state;
+        delete dir;
+    }
+
+    void replyQuotesTheStoredBytesAndPutsTheBlockOnTop() {
+        writeFileAtomic(upload(), kOlderBlock + "last line without end");
+        useEditor("printf '%s' \"$#\" > '" + dir->file("argc") + "'\n"
+                  "printf '%s' \"$2\" > '" + dir->file("arg") + "'\n"
+                  "cp \"$2\" '" + dir->file("seen") + "'\n"
+                  "while [ ! -e '" + dir->file("go") + "' ]; do sleep 0.02; done\n"
+                  "printf 'my answer\\r\\n' >> \"$2\"\n");
+        prompter->answers = {true};
+        select(articleNode);
+
+        bool enabledWhileEditing = true;
+        QTimer::singleShot(0, [&] {
+            enabledWhileEditing = window->isEnabled() || roomMessage->isEnabled();
+            writeFileAtomic(dir->file("go"), "");
+        });
+        composer->writeReply();
+
+        QVERIFY(!enabledWhileEditing);
+        QVERIFY(window->isEnabled() && roomMessage->isEnabled());
+        QCOMPARE(fileBytes(dir->file("argc")), Bytes("2"));
+        QCOMPARE(fileBytes(dir->file("arg")), workFile());
+        const Bytes quoted = ">\x83\x41\x83\x93\x83\x65\x83\x69\r\n>\r\n>bad \x82\r\n" + std::string(">ctl \x01\x00\x1b x\r\n", 12) + ">end\r\n";
+        QCOMPARE(fileBytes(dir->file("seen")), quoted);
+        QCOMPARE(fileBytes(upload()), "W SALON\r\nRe: Meeting \r\n" + quoted + "my answer\r\nde JA1ABC\r\n.\r\n" + kOlderBlock +
+                                          "last line without end\r\n");
+        QVERIFY(!exists(workFile()));
+        QVERIFY(parts->viewer->toPlainText().isEmpty());
+        QCOMPARE(prompter->asked.size(), std::size_t(1));
+        QCOMPARE(prompter->asked[0].caption, QStringLiteral("MView1.00"));
+        QCOMPARE(prompter->asked[0].text, QStringLiteral("アップロードファイルに書き込みますか？"));
+    }
+
+    void replyToAMailGoesToItsAuthor() {
+        useEditor("");
+        prompter->answers = {true};
+        select(mailArticle);
+        composer->writeReply();
+        QCOMPARE(fileBytes(upload()), Bytes("W JR1AB \r\nRe: hello \r\n>mail text\r\nde JA1ABC\r\n.\r\n"));
+    }
+
+    void replyOnARoomNodeDoesNothing() {
+        useEditor("exit 0\n");
+        select(roomNode);
+        composer->writeReply();
+        QVERIFY(prompter->asked.empty());
+        QCOMPARE(parts->viewer->toPlainText(), QStringLiteral("shown article"));
+        QVERIFY(!exists(workFile()));
+    }
+
+    void cancelAtTheQuestionWritesNothingAndDeletesTheWorkFile() {
+        writeFileAtomic(upload(), kOlderBlock);
+        useEditor("printf 'x\\r\\n' >> \"$2\"\n");
+        prompter->answers = {false};
+        select(articleNode);
+        composer->writeReply();
+        QCOMPARE(fileBytes(upload()), kOlderBlock);
+        QVERIFY(!exists(workFile()));
+    }
+
+    void roomMessageTakesTheTextFromTheEditor() {
+        writeFileAtomic(upload(), kOlderBlock);
+        useEditor("[ -e \"$2\" ] && exit 4\nprintf 'hello\\r\\n\\r\\n.\\r\\nbye\\r\\n' > \"$2\"\n");
+        prompter->answers = {true};
+        scriptRoomDialog(QStringLiteral("SALON"), QStringLiteral("週末"));
+        composer->writeRoomMessage();
+        QVERIFY(parts->viewer->toPlainText().isEmpty());
+        QCOMPARE(prompter->asked.back().caption, QStringLiteral("ミルカログビュワー"));
+        QCOMPARE(fileBytes(upload()), "W SALON\r\n\x8f\x54\x96\x96\r\nhello\r\n\r\n.\r\nbye\r\nde JA1ABC\r\n.\r\n" + kOlderBlock);
+        QVERIFY(!exists(workFile()));
+    }
+
+    void roomMessageDialogLimitsTheTitleTo40Bytes() {
+        QString caption, ascii, japanese;
+        prompter->dialogs.push_back([&](QDialog& dialog) {
+            dialog.show();
+            caption = dialog.windowTitle();
+            auto* title = child<QLineEdit>(dialog, "Edit2");
+            QTest::keyClicks(title, QString(45, u'a'));
+            ascii = title->text();
+            title->clear();
+            commitText(title, QString(25, u'あ'));
+            japanese = title->text();
+            return int(QDialog::Rejected);
+        });
+        composer->writeRoomMessage();
+        QCOMPARE(caption, QStringLiteral("メッセージ書き込み"));
+        QCOMPARE(ascii, QString(40, u'a'));
+        QCOMPARE(japanese, QString(20, u'あ'));
+        QCOMPARE(prompter->asked.size(), std::size_t(1));  // cancelled: no editor, no question
+    }
+
+    void roomMessageRefusesATitleShiftJisCannotHold() {
+        useEditor("printf 'body\\r\\n' > \"$2\"\n");
+        prompter->answers = {true};
+        prompter->dialogs.push_back([this](QDialog& dialog) {
+            dialog.show();
+            auto* title = child<QLineEdit>(dialog, "Edit2");
+            child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("SALON"));
+            title->setText(QStringLiteral("hi ") + kEmoji);
+            child<QPushButton>(dialog, "Button1")->click();
+            if (!dialog.isVisible() || dialog.result() == QDialog::Accepted) return int(QDialog::Rejected);
+            if (title->text() != QStringLiteral("hi ") + kEmoji || !prompter->texts(QStringLiteral("message")).value(0).contains(kEmoji)) {
+                return int(QDialog::Rejected);
+            }
+            title->setText(QStringLiteral("hi"));
+            child<QPushButton>(dialog, "Button1")->click();
+            return dialog.result();
+        });
+        composer->writeRoomMessage();
+        QCOMPARE(fileBytes(upload()), Bytes("W SALON\r\nhi\r\nbody\r\nde JA1ABC\r\n.\r\n"));
+    }
+
+    void anEditorThatCannotBeStartedEndsTheCommand_data() {
+        QTest::addColumn<bool>("reply");
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("reply, no such program") << true << QStringLiteral("/nonexistent/editor -x");
+        QTest::newRow("room message, no such program") << false << QStringLiteral("/nonexistent/editor -x");
+        QTest::newRow("reply, unclosed quote") << true << QStringLiteral("\"/usr/bin/true");
+    }
+
+    void anEditorThatCannotBeStartedEndsTheCommand() {
+        QFETCH(bool, reply);
+        QFETCH(QString, editor);
+        writeFileAtomic(upload(), kOlderBlock);
+        live->editor = toPath(editor);
+        prompter->answers = {true};
+        if (reply) {
+            select(articleNode);
+            composer->writeReply();
+        } else {
+            writeFileAtomic(workFile(), "left behind\r\n");
+            scriptRoomDialog(QStringLiteral("SALON"), QStringLiteral("t"));
+            composer->writeRoomMessage();
+        }
+        const QStringList errors = prompter->texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].contains(editor));
+        QVERIFY(prompter->texts(QStringLiteral("question")).isEmpty());
+        QCOMPARE(fileBytes(upload()), kOlderBlock);
+        QVERIFY(!exists(workFile()));
+    }
+
+    void aWorkFileTheEditorRemovedIsReportedAndNothingWritten() {
+        useEditor("rm -f \"$2\"\n");
+        prompter->answers = {true};
+        select(articleNode);
+        composer->writeReply();
+        const QStringList errors = prompter->texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].contains(fromPath(workFile())));
+        QVERIFY(!exists(upload()));
+    }
+
+    void aMissingUploadDirectoryIsReportedAndTheWorkFileKept() {
+        ProfileFile(state->settingsPath()).writeString("Dir", "UpFile", dir->file("missing/"));
+        useEditor("printf 'my answer\\r\\n' > \"$2\"\n");
+        prompter->answers = {true};
+        scriptRoomDialog(QStringLiteral("SALON"), QStringLiteral("t"));
+        composer->writeRoomMessage();
+        const QStringList errors = prompter->texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].contains(fromPath(dir->file("missing/UpFile.TXT"))));
+        QCOMPARE(fileBytes(workFile()), Bytes("my answer\r\n"));
+    }
+
+    void mailWritesOneBlockPerRecipientInOrder() {
+        writeFileAtomic(upload(), kOlderBlock);
+        QString shownTo;
+        prompter->dialogs.push_back([](QDialog& dialog) {
+            dialog.show();
+            auto* members = child<QListWidget>(dialog, "ListBox2");
+            auto* candidate = child<QLineEdit>(dialog, "Edit1");
+            auto* add = child<QPushButton>(dialog, "BitBtn1");
+            auto* ok = child<QPushButton>(dialog, "OKBtn");
+            if (child<QLabel>(dialog, "Calls")->text() != QStringLiteral("JA1ABC") || ok->isEnabled() || members->count() != 3 ||
+                members->item(0)->text() != QStringLiteral("JE1QRP")) {
+                return int(QDialog::Rejected);
+            }
+            clickRow(members, 1);  // JH1XYZ
+            add->click();
+            candidate->clear();
+            QTest::keyClicks(candidate, QStringLiteral("JA1ZZZ99"));  // six characters at most
+            add->click();
+            clickRow(members, 1);
+            add->click();
+            ok->click();
+            return dialog.result();
+        });
+        prompter->dialogs.push_back([&shownTo, this](QDialog& dialog) {
+            dialog.show();
+            shownTo = child<QLabel>(dialog, "Label1")->text();
+            auto* title = child<QLineEdit>(dialog, "Edit1");
+            auto* text = child<QPlainTextEdit>(dialog, "Memo1");
+            title->setText(kEmoji);
+            text->setPlainText(QStringLiteral("今度の日曜日\n\n."));
+            child<QPushButton>(dialog, "BitBtn1")->click();
+            // Refused: the form stays open with what was typed.
+            if (!dialog.isVisible() || title->text() != kEmoji || prompter->texts(QStringLiteral("message")).size() != 1) {
+                return int(QDialog::Rejected);
+            }
+            title->setText(QStringLiteral("meeting"));
+            child<QPushButton>(dialog, "BitBtn1")->click();
+            return dialog.result();
+        });
+        composer->writeMail();
+
+        QCOMPARE(shownTo, QStringLiteral("JH1XYZ | JA1ZZZ | JH1XYZ | "));
+        const Bytes tail = "\x8d\xa1\x93\x78\x82\xcc\x93\xfa\x97\x6a\x93\xfa\r\n\r\n.\r\n\r\nde JA1ABC\r\n.\r\n";
+        const Bytes jh = "W JH1XYZ\r\nmeeting\r\n\r\n" + tail;
+        QCOMPARE(fileBytes(upload()), jh + "W JA1ZZZ\r\nmeeting\r\n\r\n" + tail + jh + kOlderBlock);
+        QVERIFY(!addressees->isVisible());
+        QVERIFY(!form6->isVisible());
+    }
+
+    void mailStartButtonFollowsTheRecipients() {
+        prompter->dialogs.push_back([](QDialog& dialog) {
+            auto* candidate = child<QLineEdit>(dialog, "Edit1");
+            auto* recipients = child<QListWidget>(dialog, "ListBox1");
+            auto* ok = child<QPushButton>(dialog, "OKBtn");
+            candidate->setText(QStringLiteral("JR1ABC"));
+            child<QPushButton>(dialog, "BitBtn1")->click();
+            recipients->setCurrentRow(0);
+            child<QPushButton>(dialog, "BitBtn2")->click();
+            if (ok->isEnabled() || recipients->count() != 0) return int(QDialog::Rejected);
+            // An empty candidate adds nothing but enables the button, which then just closes.
+            candidate->clear();
+            child<QPushButton>(dialog, "BitBtn1")->click();
+            if (!ok->isEnabled() || recipients->count() != 0) return int(QDialog::Rejected);
+            candidate->setText(QStringLiteral("JQ1AAA"));
+            ok->click();
+            return dialog.result();
+        });
+        composer->writeMail();
+        QCOMPARE(prompter->texts(QStringLiteral("dialog")).size(), 1);  // the mail form never opened
+        QCOMPARE(addressees->result(), int(QDialog::Accepted));
+        QVERIFY(!exists(upload()));
+        // The candidate keeps its text for the next time; the recipients and the button do not.
+        bool fresh = false;
+        prompter->dialogs.push_back([&fresh](QDialog& dialog) {
+            fresh = !child<QPushButton>(dialog, "OKBtn")->isEnabled() && child<QListWidget>(dialog, "ListBox1")->count() == 0 &&
+                    child<QLineEdit>(dialog, "Edit1")->text() == QStringLiteral("JQ1AAA");
+            return int(QDialog::Rejected);
+        });
+        composer->writeMail();
+        QVERIFY(fresh);
+    }
+
+    void aMailTheUploadFileCannotTakeStaysInTheForm() {
+        ProfileFile(state->settingsPath()).writeString("Dir", "UpFile", dir->file("missing/"));
+        bool keptOpen = false;
+        prompter->dialogs.push_back([](QDialog& dialog) {
+            child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("JR1ABC"));
+            child<QPushButton>(dialog, "BitBtn1")->click();
+            child<QPushButton>(dialog, "OKBtn")->click();
+            return dialog.result();
+        });
+        prompter->dialogs.push_back([&keptOpen](QDialog& dialog) {
+            dialog.show();
+            child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("title"));
+            child<QPlainTextEdit>(dialog, "Memo1")->setPlainText(QStringLiteral("typed text"));
+            child<QPushButton>(dialog, "BitBtn1")->click();
+            keptOpen = dialog.isVisible() && child<QPlainTextEdit>(dialog, "Memo1")->toPlainText() == QStringLiteral("typed text");
+            return int(QDialog::Rejected);
+        });
+        composer->writeMail();
+        QVERIFY(keptOpen);
+        QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
+        QVERIFY(prompter->texts(QStringLiteral("error"))[0].contains(fromPath(dir->file("missing/UpFile.TXT"))));
+    }
+
+    void memberListIsSortedRefilledAndNotModal() {
+        composer->showMembers();
+        QVERIFY(members->isVisible());
+        QVERIFY(!members->isModal());
+        auto* list = child<QListWidget>(*members, "ListBox1");
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("JE1QRP"));
+        QCOMPARE(list->item(2)->text(), QStringLiteral("JR1ABC"));
+        state->members.push_back("JA1AAA");
+        composer->showMembers();
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("JA1AAA"));
+        child<QPushButton>(*members, "Button1")->click();
+        QVERIFY(!members->isVisible());
+    }
+
+    void uploadFileEditingStartsTheEditorWithoutWaiting() {
+        writeFileAtomic(dir->file("up/UPFILE.TXT"), kOlderBlock);
+        const std::string record = dir->file("ko1args");
+        useEditor("printf '%s|%s' \"$#\" \"$2\" > '" + record + ".part'\nmv '" + record + ".part' '" + record + "'\n");
+        composer->editUploadFile();
+        QTRY_VERIFY_WITH_TIMEOUT(exists(record), 60000);
+        QCOMPARE(fileBytes(record), "2|" + dir->file("up/UPFILE.TXT"));
+        QVERIFY(prompter->asked.empty());
+    }
+};
+
+QTEST_MAIN(ComposeWindowTest)
+#include "ComposeWindowTest.moc"

@@ -1,0 +1,420 @@
+// The settings dialog driven as the user drives it: what each opening shows from the file, the
+// sliders, the directory and file buttons, confirming and cancelling, the live fields, and the
+// files that cannot be written. The directory picker is tested at the end.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <filesystem>
+
+#include "ui/common/QtText.h"
+#include "core/settings/SideFiles.h"
+#include "ui/settings/DirectoryPicker.h"
+#include "ui/settings/SettingsDialog.h"
+#include "tests/ui/settings/SettingsParts.h"
+
+using namespace mirview;
+using namespace std::string_literals;
+using test::control;
+
+class SetUpTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::SettingsParts> env;
+    std::unique_ptr<DirectoryPicker> picker;
+    std::unique_ptr<SettingsDialog> dialog;
+
+    void create() {
+        picker = std::make_unique<DirectoryPicker>();
+        dialog = std::make_unique<SettingsDialog>(env->parts, *picker);
+        dialog->FormCreate();
+    }
+    QLineEdit* edit(const char* name) { return control<QLineEdit>(*dialog, name); }
+    QCheckBox* box(const char* name) { return control<QCheckBox>(*dialog, name); }
+    QSlider* slider(const char* name) { return control<QSlider>(*dialog, name); }
+    QPushButton* button(const char* name) { return control<QPushButton>(*dialog, name); }
+    QPlainTextEdit* rooms() { return control<QPlainTextEdit>(*dialog, "RoomList"); }
+
+    // Opens the dialog; `step` acts on it while it is shown, then "完了" is pressed.
+    void openAndConfirm(const std::function<void()>& step = [] {}) {
+        env->prompter.dialogs.push_back([this, step](QDialog& d) {
+            step();
+            button("OkButton")->click();
+            return d.result();
+        });
+        dialog->openSettings();
+    }
+    void writeSettings(const std::string& content) { writeFileAtomic(env->dir.file("MIRVIEW.INI"), content); }
+
+private slots:
+    void init() {
+        env = std::make_unique<test::SettingsParts>();
+        create();
+    }
+    void cleanup() {
+        dialog.reset();
+        picker.reset();
+        env.reset();
+    }
+
+    void showsItsPagesCaptionsAndLimits() {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("設定"));
+        auto* pages = control<QTabWidget>(*dialog, "TabbedNotebook1");
+        QCOMPARE(pages->count(), 4);
+        const QStringList names{QStringLiteral("設定１"), QStringLiteral("設定２"), QStringLiteral("ルーム設定"), QStringLiteral("通信設定")};
+        for (int i = 0; i < 4; ++i) QCOMPARE(pages->tabText(i), names[i]);
+        QCOMPARE(button("OkButton")->text(), QStringLiteral("完了"));
+        QCOMPARE(button("CancelButton")->text(), QStringLiteral("取り消し"));
+        QCOMPARE(edit("CallSign")->maxLength(), 6);
+        QCOMPARE(edit("logname")->maxLength(), 4);
+        QCOMPARE(edit("RbbsCall")->maxLength(), 9);
+        QCOMPARE(edit("logname")->toolTip(), QStringLiteral("四文字以内の識別子を入力"));
+        QCOMPARE(edit("Upload")->toolTip(), QStringLiteral("最後に'/'をつける"));
+        QVERIFY(edit("Baudrate")->isReadOnly());
+        QVERIFY(!edit("ComPort")->isReadOnly());
+        QCOMPARE(box("CheckBox1")->text(), QStringLiteral("起動時に過去のログを読み出す"));
+        QCOMPARE(box("CheckBox3")->text(), QStringLiteral("読み込んだログをファイルに保存"));
+        QCOMPARE(edit("Edit1")->text(), QStringLiteral("   [MAIL]     : あなた宛のE-Mail が届きます."));
+    }
+
+    void creationWithoutFilesGivesTheReadersDefaults() {
+        QCOMPARE(edit("CallSign")->text(), QStringLiteral("******"));
+        QCOMPARE(edit("Sign")->text(), QStringLiteral("de ******"));
+        QCOMPARE(edit("Edit2")->text(), QStringLiteral("Log0820.LOG"));
+        QCOMPARE(edit("EditorPath")->text(), QStringLiteral("/opt/mirview/bin/mirview-edit"));
+        QCOMPARE(dialog->tmpDir(), defaultWorkDir());
+        QCOMPARE(dialog->inyou(), Bytes(">"));
+        QCOMPARE(rooms()->toPlainText(), QStringLiteral("ルームリストが開けません"));
+        // The call fields hold their first texts until the first opening.
+        const CallFields call = dialog->callFields();
+        QCOMPARE(call.rbbsCall, Bytes());
+        QCOMPARE(call.allRead + call.n1 + call.quit + call.waitst, Bytes("RN0N1BSALON>"));
+        QCOMPARE(edit("Baudrate")->text(), QStringLiteral("9600"));
+        QCOMPARE(slider("BaudTrack")->value(), 5);
+        QCOMPARE(edit("ComPort")->text(), QStringLiteral("COM1"));
+    }
+
+    void openingShowsTheStoredSpeedAndPort_data() {
+        QTest::addColumn<QString>("baud");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("baudShown");
+        QTest::addColumn<int>("baudPosition");
+        QTest::addColumn<int>("portPosition");
+        QTest::addColumn<QString>("stored");
+        // An unknown speed leaves the field and slider alone (here their first texts).
+        QTest::newRow("38400, COM7") << "38400" << "COM7" << "9600" << 5 << 4 << "BaudRate=9600\r\nCommPort=COM7\r\n";
+        QTest::newRow("0x2580, COM2") << "0x2580" << "COM2" << "9600" << 4 << 2 << "BaudRate=9600\r\nCommPort=COM2\r\n";
+        QTest::newRow("1200, device path") << "1200" << "/dev/ttyUSB0" << "1200" << 1 << 1 << "BaudRate=1200\r\nCommPort=/dev/ttyUSB0\r\n";
+    }
+    void openingShowsTheStoredSpeedAndPort() {
+        QFETCH(QString, baud);
+        QFETCH(QString, port);
+        writeSettings("[Comm]\r\nBaudRate=" + baud.toStdString() + "\r\nCommPort=" + port.toStdString() + "\r\n");
+        openAndConfirm([&] {
+            QTEST(edit("Baudrate")->text(), "baudShown");
+            QTEST(slider("BaudTrack")->value(), "baudPosition");
+            QCOMPARE(edit("ComPort")->text(), port);
+            QTEST(slider("ComTrack")->value(), "portPosition");
+        });
+        QFETCH(QString, stored);
+        QVERIFY2(QString::fromStdString(env->read("MIRVIEW.INI")).contains(stored), env->read("MIRVIEW.INI").c_str());
+    }
+
+    void movingTheSlidersRewritesTheirFields() {
+        writeSettings("[Comm]\r\nCommPort=COM7\r\n");
+        openAndConfirm([&] {
+            slider("ComTrack")->setValue(2);
+            QCOMPARE(edit("ComPort")->text(), QStringLiteral("COM2"));
+            slider("BaudTrack")->setValue(1);
+            QCOMPARE(edit("Baudrate")->text(), QStringLiteral("1200"));
+            slider("BaudTrack")->setValue(5);
+            QCOMPARE(edit("Baudrate")->text(), QStringLiteral("19200"));
+        });
+        const QString settings = QString::fromStdString(env->read("MIRVIEW.INI"));
+        QVERIFY(settings.contains(QStringLiteral("CommPort=COM2\r\n")));
+        QVERIFY(settings.contains(QStringLiteral("BaudRate=19200\r\n")));
+    }
+
+    void lognameShowsTheSampleDailyLogName() {
+        edit("logname")->setText(QStringLiteral("rbbs"));
+        QCOMPARE(edit("Edit2")->text(), QStringLiteral("rbbs0820.LOG"));
+    }
+
+    void directoryButtonsEndTheFieldWithASeparator_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("chosen");  // empty: the picker is cancelled
+        QTest::addColumn<QString>("after");
+        QTest::newRow("cancelled on an empty field") << "Upload" << "" << "" << "/";
+        QTest::newRow("cancelled keeps the text") << "logpath" << "/var/log" << "" << "/var/log/";
+        QTest::newRow("chosen directory") << "tmpdir" << "" << "/srv/rbbs" << "/srv/rbbs/";
+        QTest::newRow("chosen root") << "Upload" << "x/" << "/" << "/";
+    }
+    void directoryButtonsEndTheFieldWithASeparator() {
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(QString, chosen);
+        const QHash<QString, const char*> buttons{{"Upload", "SpeedButton1"}, {"logpath", "SpeedButton2"}, {"tmpdir", "SpeedButton3"}};
+        edit(field.toUtf8().constData())->setText(before);
+        env->prompter.dialogs.push_back([&](QDialog& d) {
+            if (chosen.isEmpty()) return int(QDialog::Rejected);
+            static_cast<DirectoryPicker&>(d).setDirectory(chosen);
+            return int(QDialog::Accepted);
+        });
+        button(buttons.value(field))->click();
+        QCOMPARE(env->prompter.asked.back().text, QStringLiteral("Directory選択"));
+        QTEST(edit(field.toUtf8().constData())->text(), "after");
+    }
+
+    void editorButtonTakesTheChosenProgram() {
+        env->prompter.files.push_back(QStringLiteral("/usr/bin/vi"));
+        button("SpeedButton4")->click();
+        QCOMPARE(edit("EditorPath")->text(), QStringLiteral("/usr/bin/vi"));
+        QVERIFY(env->prompter.lastFileChoice.mustExist);
+        QCOMPARE(env->prompter.lastFileChoice.filter, QStringLiteral("全てのファイル|*"));
+    }
+
+    void confirmWritesEveryKeyInOrderAndApplies() {
+        env->parts.showToolbar(false);
+        env->state.userCall = "JA1+++";
+        openAndConfirm([&] {
+            edit("CallSign")->setText(QStringLiteral("JA1ABC"));
+            edit("Sign")->setText(QStringLiteral("de JA1ABC ﾃｽﾄ"));
+            edit("logname")->setText(QStringLiteral("rbbs"));
+            edit("EditorPath")->setText(QStringLiteral("/usr/bin/mirview-edit"));
+            edit("tmpdir")->setText(QStringLiteral("/tmp/w/"));
+            edit("logpath")->setText(QStringLiteral("/l/"));
+            edit("Upload")->setText(QStringLiteral("/u/"));
+            box("CheckBox1")->setChecked(true);  // past log at start
+            box("CheckBox2")->setChecked(false);
+            box("CheckBox3")->setChecked(false);
+            box("CheckBox4")->setChecked(true);
+            slider("BaudTrack")->setValue(2);
+            slider("ComTrack")->setValue(3);
+            edit("RbbsCall")->setText(QStringLiteral("JA1YYY-1"));
+            edit("waitst")->setText(QStringLiteral("ROOM>"));
+            rooms()->setPlainText(QStringLiteral("  1. SALON    : ﾃｽﾄ\nINFO"));
+        });
+        QCOMPARE(env->read("MIRVIEW.INI"), std::string("[Data]\r\n"
+                                                       "CallSign=JA1ABC\r\n"
+                                                       "Inyou=>\r\n"
+                                                       "Sign=de JA1ABC \xc3\xbd\xc4\r\n"
+                                                       "SaveToFile=0\r\n"
+                                                       "LoadLog=0\r\n"
+                                                       "LoadPastLog=1\r\n"
+                                                       "ToolBar=1\r\n"
+                                                       "[Dir]\r\n"
+                                                       "LogName=rbbs\r\n"
+                                                       "EditorPath=/usr/bin/mirview-edit\r\n"
+                                                       "TmpDir=/tmp/w/\r\n"
+                                                       "LogPath=/l/\r\n"
+                                                       "UpFile=/u/\r\n"
+                                                       "[Comm]\r\n"
+                                                       "BaudRate=2400\r\n"
+                                                       "CommPort=COM3\r\n"
+                                                       "RbbsCall=JA1YYY-1\r\n"
+                                                       "AllReadCommand=RN0\r\n"
+                                                       "WaitForString=ROOM>\r\n"
+                                                       "NewReadString=N1\r\n"
+                                                       "QuitRBBS=B\r\n"));
+        QCOMPARE(env->read("RoomList.TXT"), std::string("  1. SALON    : \xc3\xbd\xc4\r\nINFO\r\n"));
+        QCOMPARE(env->state.userCall, Bytes("JA1ABC"));
+        QVERIFY(env->state.loadPastLog);
+        QVERIFY(!env->state.saveToFile);
+        QVERIFY(!env->state.loadLog);
+        QVERIFY(env->parts.toolbarShown());
+        QVERIFY(env->toolbar.isVisibleTo(&env->window));
+        QCOMPARE(dialog->sign(), Bytes("de JA1ABC \xc3\xbd\xc4"));
+    }
+
+    void openingLoadsTheFileAndTheThirdBoxSavesToFile() {
+        writeSettings("[Data]\r\nCallSign=JA1ZZZ\r\nSaveToFile=1\r\nLoadLog=0\r\nLoadPastLog=0\r\n[Dir]\r\nUpFile=/up/\r\n[Comm]\r\nQuitRBBS=BYE\r\n");
+        writeFileAtomic(env->dir.file("roomlist.txt"), "SALON\r\n");
+        openAndConfirm([&] {
+            QCOMPARE(edit("CallSign")->text(), QStringLiteral("JA1ZZZ"));
+            QCOMPARE(edit("Upload")->text(), QStringLiteral("/up/"));
+            QCOMPARE(edit("quit")->text(), QStringLiteral("BYE"));
+            QVERIFY(!box("CheckBox1")->isChecked());
+            QVERIFY(box("CheckBox3")->isChecked());
+            QCOMPARE(rooms()->toPlainText(), QStringLiteral("SALON"));
+        });
+        QVERIFY(env->state.saveToFile);
+        QVERIFY(!std::filesystem::exists(env->dir.file("RoomList.TXT")));  // the existing name is kept
+    }
+
+    void bytesLeftAloneAreWrittenBackUnchanged() {
+        // Not valid Shift-JIS, and a control byte: shown as replacement characters, kept as bytes.
+        const std::string sign = "de \x81\x20\xff";
+        const std::string roomsBytes = "SALON \x82\r\n\x01\x02 BIN\r\n";
+        writeSettings("[Data]\r\nSign=" + sign + "\r\n");
+        writeFileAtomic(env->dir.file("RoomList.TXT"), roomsBytes);
+        openAndConfirm();
+        QVERIFY(QString::fromLatin1(env->read("MIRVIEW.INI")).contains(QString::fromLatin1("Sign=" + sign + "\r\n")));
+        QCOMPARE(env->read("RoomList.TXT"), roomsBytes);
+        QCOMPARE(dialog->sign(), sign);
+    }
+
+    void fromFileFillsTheRoomMemoAndKeepsItsBytes() {
+        const std::string rom = "  1. SALON    : \xc3\xbd\xc4\r\n\xff\xfe\x00 binary\r\n"s;
+        writeFileAtomic(env->dir.file("board.rom"), rom);
+        env->prompter.files.push_back(QString::fromStdString(env->dir.file("board.rom")));
+        openAndConfirm([&] {
+            button("Button1")->click();
+            QVERIFY(rooms()->toPlainText().startsWith(QStringLiteral("  1. SALON    : ﾃｽﾄ\n")));
+        });
+        QCOMPARE(env->prompter.lastFileChoice.filter, QStringLiteral("ﾙｰﾑ定義ファイル|*.rom;*.ROM|全てのファイル|*"));
+        QCOMPARE(env->read("RoomList.TXT"), rom);
+    }
+
+    void cancelAndCloseBoxRestoreTheFieldsAndWriteNothing_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("取り消し") << false;
+        QTest::newRow("close box") << true;
+    }
+    void cancelAndCloseBoxRestoreTheFieldsAndWriteNothing() {
+        QFETCH(bool, closeBox);
+        const std::string settings = "[Data]\r\nSign=de OLD\r\nToolBar=0\r\n[Comm]\r\nCommPort=COM3\r\n";
+        writeSettings(settings);
+        env->parts.showToolbar(true);
+        env->prompter.dialogs.push_back([&](QDialog& d) {
+            edit("Sign")->setText(QStringLiteral("de NEW"));
+            edit("tmpdir")->setText(QStringLiteral("/elsewhere/"));
+            slider("ComTrack")->setValue(1);
+            box("CheckBox4")->setChecked(false);
+            rooms()->setPlainText(QStringLiteral("typed"));
+            if (closeBox) {
+                d.show();
+                d.close();
+            } else {
+                button("CancelButton")->click();
+            }
+            return d.result();
+        });
+        dialog->openSettings();
+        QCOMPARE(edit("Sign")->text(), QStringLiteral("de OLD"));
+        QCOMPARE(dialog->sign(), Bytes("de OLD"));
+        QCOMPARE(dialog->tmpDir(), defaultWorkDir());
+        QCOMPARE(edit("ComPort")->text(), QStringLiteral("COM3"));
+        QCOMPARE(slider("ComTrack")->value(), 3);
+        QVERIFY(box("CheckBox4")->isChecked());
+        QCOMPARE(rooms()->toPlainText(), QStringLiteral("ルームリストが開けません"));
+        QCOMPARE(env->read("MIRVIEW.INI"), settings);
+        QCOMPARE(env->read("RoomList.TXT"), std::string("<missing>"));
+        QVERIFY(env->parts.toolbarShown());
+    }
+
+    void toolbarBoxFollowsTheMenuTick() {
+        env->parts.showToolbar(true);
+        openAndConfirm([&] { QVERIFY(box("CheckBox4")->isChecked()); });
+        env->parts.showToolbar(false);  // hidden through the menu since
+        openAndConfirm([&] { QVERIFY(!box("CheckBox4")->isChecked()); });
+        QVERIFY(!env->parts.toolbarShown());
+        QVERIFY(QString::fromStdString(env->read("MIRVIEW.INI")).contains(QStringLiteral("ToolBar=0\r\n")));
+    }
+
+    void textCodePage932CannotHoldIsRefusedBeforeWriting() {
+        bool stayedOpen = false;
+        env->prompter.dialogs.push_back([&](QDialog& d) {
+            edit("Sign")->setText(QStringLiteral("de JA1ABC \U0001F4FB"));
+            button("OkButton")->click();
+            // Refused: the dialog stays open with the text for the user to mend.
+            stayedOpen = d.result() == QDialog::Rejected;
+            rooms()->setPlainText(QStringLiteral("SALON \u00e9"));
+            edit("Sign")->setText(QStringLiteral("de JA1ABC"));
+            button("OkButton")->click();
+            return d.result();
+        });
+        dialog->openSettings();
+        QVERIFY(stayedOpen);
+        QCOMPARE(env->prompter.texts(QStringLiteral("message")),
+                 (QStringList{cannotEncodeMessage(QStringLiteral("サイン"), QStringLiteral("\U0001F4FB")),
+                              cannotEncodeMessage(QStringLiteral("ルームリスト"), QStringLiteral("\u00e9"))}));
+        QCOMPARE(env->read("MIRVIEW.INI"), std::string("<missing>"));
+        QCOMPARE(env->read("RoomList.TXT"), std::string("<missing>"));
+        QCOMPARE(dialog->sign(), Bytes("de ******"));
+    }
+
+    void settingsFileThatCannotBeWrittenStopsTheSaving() {
+        std::filesystem::create_directory(env->dir.file("MIRVIEW.INI"));
+        env->state.userCall = "JA1OLD";
+        env->parts.showToolbar(false);
+        openAndConfirm([&] {
+            edit("CallSign")->setText(QStringLiteral("JA1NEW"));
+            box("CheckBox3")->setChecked(true);
+            box("CheckBox4")->setChecked(true);
+        });
+        const QStringList errors = env->prompter.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QStringLiteral("MIRVIEW.INI")), qPrintable(errors[0]));
+        QCOMPARE(env->state.userCall, Bytes("JA1OLD"));
+        QVERIFY(!env->state.saveToFile);
+        QVERIFY(!env->parts.toolbarShown());
+        QCOMPARE(env->read("RoomList.TXT"), std::string("<missing>"));
+    }
+
+    void roomListThatCannotBeWrittenComesAfterEveryKey() {
+        std::filesystem::create_directory(env->dir.file("RoomList.TXT"));
+        env->state.userCall = "JA1OLD";
+        env->parts.showToolbar(false);
+        openAndConfirm([&] {
+            edit("CallSign")->setText(QStringLiteral("JA1NEW"));
+            box("CheckBox3")->setChecked(true);
+            box("CheckBox4")->setChecked(true);
+        });
+        const QStringList errors = env->prompter.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QStringLiteral("RoomList.TXT")), qPrintable(errors[0]));
+        const std::string settings = env->read("MIRVIEW.INI");
+        QVERIFY(settings.find("CallSign=JA1NEW\r\n") != std::string::npos);
+        QVERIFY(settings.find("QuitRBBS=B\r\n") != std::string::npos);
+        QVERIFY(settings.find("ToolBar") == std::string::npos);
+        QVERIFY(env->state.saveToFile);
+        QCOMPARE(env->state.userCall, Bytes("JA1OLD"));
+        QVERIFY(!env->parts.toolbarShown());
+    }
+
+    void theCallRefreshesItsLiveFields() {
+        dialog->setCallFields(CallFields{"JA1RBS", "RN0", "\x83\x8b\x81[\x83\x80>", "N9", "Q", "/w/"});
+        QCOMPARE(edit("waitst")->text(), QStringLiteral("ルーム>"));
+        const CallFields call = dialog->callFields();
+        QCOMPARE(call.waitst, Bytes("\x83\x8b\x81[\x83\x80>"));
+        QCOMPARE(call.rbbsCall + call.n1 + call.quit + call.tmpDir, Bytes("JA1RBSN9Q/w/"));
+        QCOMPARE(dialog->tmpDir(), Bytes("/w/"));
+    }
+
+    void pickerGivesFullPathsAndOpensWhereItWasLeft() {
+        DirectoryPicker dirs;
+        QCOMPARE(dirs.windowTitle(), QStringLiteral("Directory選択"));
+        QCOMPARE(control<QPushButton>(dirs, "OkButton")->text(), QStringLiteral("決定"));
+        QCOMPARE(control<QPushButton>(dirs, "CancelButton")->text(), QStringLiteral("取り消し"));
+        auto* drives = control<QComboBox>(dirs, "DriveComboBox1");
+        QCOMPARE(drives->itemText(0), QStringLiteral("/"));
+        QVERIFY(drives->findText(QDir::homePath()) >= 0);
+        QCOMPARE(dirs.directory(), QDir::homePath());
+
+        const QString sub = QString::fromStdString(env->dir.path()) + QStringLiteral("sub/");
+        QDir().mkpath(sub);
+        dirs.setDirectory(sub);
+        QCOMPARE(dirs.directory(), sub.chopped(1));
+        dirs.DriveComboBox1Change(0);
+        QCOMPARE(dirs.directory(), QStringLiteral("/"));
+
+        // Choosing in the tree makes the current directory; the next use starts there.
+        dirs.setDirectory(sub);
+        env->prompter.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        env->prompter.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        SettingsDialog other(env->parts, dirs);
+        control<QPushButton>(other, "SpeedButton1")->click();
+        control<QPushButton>(other, "SpeedButton2")->click();
+        QCOMPARE(control<QLineEdit>(other, "Upload")->text(), sub);
+        QCOMPARE(control<QLineEdit>(other, "logpath")->text(), sub);
+    }
+};
+
+QTEST_MAIN(SetUpTest)
+#include "SettingsDialogTest.moc"

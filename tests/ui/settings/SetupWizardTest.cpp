@@ -1,0 +1,244 @@
+// The first-run wizard: it runs only while its flag file exists, walks through its pages, writes
+// the room list and a fresh settings file byte for byte, and deletes the flag however it closes.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <filesystem>
+
+#include "ui/common/QtText.h"
+#include "core/settings/SideFiles.h"
+#include "ui/settings/DirectoryPicker.h"
+#include "ui/settings/SetupWizard.h"
+#include "tests/ui/settings/SettingsParts.h"
+
+using namespace mirview;
+using test::control;
+
+namespace {
+
+const std::string kDefaultRoomList =
+    "  1. SALON    : \xd5\xb0\xbb\xde\xb0\x82\xcc\xba\xd0\xad\xc6\xb9\xb0\xbc\xae\xdd\xd9\xb0\xd1\x82\xc5\x82\xb7.\r\n"
+    "  2. INFO     : \x82\xa8\x92m\x82\xe7\x82\xb9, \x8e\xa8\x8a\xf1\x82\xe8\x82\xc8\x8f\xee\x95\xf1\x82\xf0\x82\xc7\x82\xa4\x82\xbc!!\r\n"
+    "  5. TEST     : \xc3\xbd\xc4\xd9\xb0\xd1\x82\xc5\x82\xb7.\r\n"
+    "  6. COMP     : \xba\xdd\xcb\xdf\xad\xb0\xc0\xb0\x88\xea\x94\xca\x82\xcc\x89\xef\x8b\x63\x8e\xba\x82\xc5\x82\xb7.\r\n"
+    "  7. HARD     : \xca\xb0\xc4\xde\xb3\xaa\xb1\x82\xc9\x8a\xd6\x82\xb7\x82\xe9\x89\xef\x8b\x63\x8e\xba\x82\xc5\x82\xb7\xa1\r\n"
+    "  8. QA       : \x82\xc8\x82\xf1\x82\xc5\x82\xe0\x8e\xbf\x96\xe2\x94\xa0\x82\xc5\x82\xb7.\r\n"
+    "  9. HOBBY    : \x8e\xed\x97\xde\x82\xcd\x96\xe2\x82\xed\x82\xc8\x82\xa2,\x8e\xef\x96\xa1\x82\xcc\x83\x8b\x81[\x83\x80.\r\n"
+    " 10. ANIME    : \x83\x41\x83j\x83\x81\x82\xe2\x90\xba\x97\x44\x82\xc9\x8a\xd6\x82\xb7\x82\xe9\x83\x8b\x81[\x83\x80\x82\xc5\x82\xb7.\r\n"
+    " 11. GEINOU   : \x8c|\x94\x5c\x8a\x45\x82\xc9\x8a\xd6\x82\xb7\x82\xe9\x83\x8b\x81[\x83\x80\x82\xc5\x82\xb7.\r\n";
+
+}  // namespace
+
+class WizardTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::SettingsParts> env;
+    std::unique_ptr<DirectoryPicker> picker;
+    std::unique_ptr<SetupWizard> wizard;
+
+    QLineEdit* edit(const char* name) { return control<QLineEdit>(*wizard, name); }
+    QPushButton* button(const char* name) { return control<QPushButton>(*wizard, name); }
+    int page() { return control<QStackedWidget>(*wizard, "Notebook1")->currentIndex() + 1; }
+    void next() { button(qPrintable(QStringLiteral("NextButton%1").arg(page())))->click(); }
+    void flag() { writeFileAtomic(env->dir.file("MirWiz.flg"), ""); }
+    bool flagExists() { return existsNoCase(env->dir.file("MirWiz.flg")); }
+    // The directory picker, when the next directory button shows it, confirms `dir`.
+    void pickerChooses(const QString& dir) {
+        env->prompter.dialogs.push_back([dir](QDialog& d) {
+            static_cast<DirectoryPicker&>(d).setDirectory(dir);
+            return int(QDialog::Accepted);
+        });
+    }
+    // Runs the wizard's start; `step` drives it while it is shown.
+    void run(const std::function<int(QDialog&)>& step) {
+        env->prompter.dialogs.push_back(step);
+        wizard->FormCreate();
+    }
+
+private slots:
+    void init() {
+        env = std::make_unique<test::SettingsParts>();
+        picker = std::make_unique<DirectoryPicker>();
+        wizard = std::make_unique<SetupWizard>(env->parts, *picker);
+    }
+    void cleanup() {
+        wizard.reset();
+        picker.reset();
+        env.reset();
+    }
+
+    void noFlagFileNoWizard() {
+        wizard->FormCreate();
+        QVERIFY(env->prompter.asked.empty());
+        QVERIFY(std::filesystem::is_empty(env->dir.path()));
+    }
+
+    void walksThroughAndWritesBothFilesByteForByte() {
+        flag();
+        writeSettings("[Data]\r\nCallSign=OLD\r\n[Comm]\r\nCommPort=COM2\r\n");
+        writeFileAtomic(env->dir.file("ROOMLIST.TXT"), "OLD\r\n");
+        QString summary;
+        run([&](QDialog& d) {
+            [&] {
+                QCOMPARE(d.windowTitle(), QStringLiteral("ミルカログビュワーのセットアップウィザード"));
+                QCOMPARE(page(), 1);
+                QCOMPARE(edit("Edit6")->text(), QStringLiteral("/opt/mirview/bin/mirview-edit"));
+                QCOMPARE(edit("Edit7")->text(), QString::fromStdString(defaultWorkDir()));
+                QCOMPARE(edit("Edit5")->maxLength(), 6);
+            }();
+            next();
+            edit("Edit5")->setText(QStringLiteral("JA1ABC"));
+            next();
+            pickerChooses(QStringLiteral("/tmp"));
+            button("SpeedButton6")->click();
+            next();
+            pickerChooses(QStringLiteral("/"));
+            button("SpeedButton7")->click();  // a root gets its second separator
+            next();
+            env->prompter.dialogs.push_back([](QDialog&) { return int(QDialog::Rejected); });
+            button("SpeedButton8")->click();  // cancelled: the field is left alone
+            next();
+            next();
+            button("BackButton7")->click();
+            next();  // the summary is built again, not added to
+            summary = control<QPlainTextEdit>(d, "AllSetting")->toPlainText();
+            button("FinishButton")->click();
+            return d.result();
+        });
+        QCOMPARE(summary.split(u'\n').mid(0, 8), (QStringList{
+                                                      QStringLiteral("コールサイン: JA1ABC"),
+                                                      QStringLiteral("テキストエディタ: /opt/mirview/bin/mirview-edit"),
+                                                      QStringLiteral("作業用ディレクトリ: /tmp/"),
+                                                      QStringLiteral("起動時に読み込むログがあるディレクトリ:"),
+                                                      QStringLiteral("                //"),
+                                                      QStringLiteral("アップロードファイルがあるディレクトリ:"),
+                                                      QStringLiteral("                "),
+                                                      QStringLiteral("●ルームリスト"),
+                                                  }));
+        QCOMPARE(summary.split(u'\n').size(), 8 + 9);
+        QCOMPARE(env->read("MIRVIEW.INI"), std::string("[Data]\r\n"
+                                                       "CallSign=JA1ABC\r\n"
+                                                       "Inyou=>\r\n"
+                                                       "Sign=de JA1ABC\r\n"
+                                                       "SaveToFile=1\r\n"
+                                                       "LoadLog=0\r\n"
+                                                       "LoadPastLog=0\r\n"
+                                                       "ToolBar=1\r\n"
+                                                       "\r\n"
+                                                       "[Dir]\r\n"
+                                                       "EditorPath=/opt/mirview/bin/mirview-edit\r\n"
+                                                       "TmpDir=/tmp/\r\n"
+                                                       "LogPath=//\r\n"
+                                                       "LogName=rbbs\r\n"
+                                                       "UpFile=\r\n"
+                                                       "\r\n"
+                                                       "[Font]\r\n"
+                                                       "Name=Terminal\r\n"
+                                                       "Size=10\r\n"));
+        // The existing room list is replaced under its own name.
+        QCOMPARE(env->read("ROOMLIST.TXT"), kDefaultRoomList);
+        QVERIFY(!std::filesystem::exists(env->dir.file("RoomList.txt")));
+        QVERIFY(!flagExists());
+        QVERIFY(env->prompter.texts(QStringLiteral("error")).isEmpty());
+    }
+
+    void closeBoxWritesNothingAndDeletesTheFlag() {
+        flag();
+        const std::string settings = "[Data]\r\nCallSign=OLD\r\n";
+        writeSettings(settings);
+        run([&](QDialog& d) {
+            next();
+            edit("Edit5")->setText(QStringLiteral("JA1ABC"));
+            next();
+            d.show();
+            d.close();
+            return d.result();
+        });
+        QCOMPARE(env->read("MIRVIEW.INI"), settings);
+        QVERIFY(!std::filesystem::exists(env->dir.file("RoomList.txt")));
+        QVERIFY(!flagExists());
+    }
+
+    void roomListFromAFileKeepsItsBytes() {
+        const std::string rom = "SALON \xff\x81\r\nINFO\r\n";
+        writeFileAtomic(env->dir.file("my.rom"), rom);
+        flag();
+        env->prompter.files.push_back(QString::fromStdString(env->dir.file("my.rom")));
+        run([&](QDialog& d) {
+            for (int i = 0; i < 5; ++i) next();
+            button("Button24")->click();
+            next();
+            button("FinishButton")->click();
+            return d.result();
+        });
+        QCOMPARE(env->prompter.lastFileChoice.initialDir, QString::fromStdString(env->dir.path()));
+        QCOMPARE(env->prompter.lastFileChoice.filter, QStringLiteral("ルーム定義ファイル|*.rom;*.ROM"));
+        QCOMPARE(env->read("RoomList.txt"), rom);
+    }
+
+    void filesThatCannotBeWrittenKeepTheWizardOpen_data() {
+        QTest::addColumn<QString>("blocked");
+        QTest::newRow("room list") << "RoomList.txt";
+        QTest::newRow("settings file") << "MIRVIEW.INI";
+    }
+    void filesThatCannotBeWrittenKeepTheWizardOpen() {
+        QFETCH(QString, blocked);
+        flag();
+        std::filesystem::create_directory(env->dir.file(blocked.toStdString()));
+        bool stayedOnLastPage = false;
+        run([&](QDialog& d) {
+            for (int i = 0; i < 6; ++i) next();
+            button("FinishButton")->click();
+            stayedOnLastPage = d.result() == QDialog::Rejected && page() == 7;
+            return d.result();
+        });
+        QVERIFY(stayedOnLastPage);
+        const QStringList errors = env->prompter.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(blocked), qPrintable(errors[0]));
+        if (blocked == QStringLiteral("RoomList.txt")) {
+            QCOMPARE(env->read("MIRVIEW.INI"), std::string("<missing>"));
+        } else {
+            QCOMPARE(env->read("RoomList.txt"), kDefaultRoomList);
+        }
+        QVERIFY(!flagExists());
+    }
+
+    void textCodePage932CannotHoldIsRefused() {
+        flag();
+        run([&](QDialog& d) {
+            next();
+            edit("Edit5")->setText(QStringLiteral("JA\u00e91"));
+            for (int i = 0; i < 5; ++i) next();
+            button("FinishButton")->click();
+            return d.result();
+        });
+        QCOMPARE(env->prompter.texts(QStringLiteral("message")),
+                 QStringList{cannotEncodeMessage(QStringLiteral("コールサイン"), QStringLiteral("\u00e9"))});
+        QCOMPARE(env->read("MIRVIEW.INI"), std::string("<missing>"));
+        QCOMPARE(env->read("RoomList.txt"), std::string("<missing>"));
+    }
+
+    void pagesCarryTheirTexts() {
+        for (int number = 1; number <= 6; ++number) {
+            const QString help = control<QLabel>(*wizard, qPrintable(QStringLiteral("HelpText%1").arg(number)))->text();
+            for (const QString& paragraph : help.split(u'\n')) QVERIFY2(paragraph.startsWith(u'\u3000'), qPrintable(paragraph));
+        }
+        QCOMPARE(control<QLabel>(*wizard, "Label1")->text(), QStringLiteral("以上でログビュワーの設定が完了しました。"));
+        QCOMPARE(control<QLabel>(*wizard, "Label2")->text(),
+                 QStringLiteral("　全ての設定を確認したら、右下の完了を押して下さい。設定に問題があるようならば、戻るを押して設定し直して下さい。"));
+        QCOMPARE(button("FinishButton")->text(), QStringLiteral("[完了]"));
+        QCOMPARE(button("BackButton2")->text(), QStringLiteral("戻る"));
+        QCOMPARE(button("NextButton1")->text(), QStringLiteral("次へ"));
+        QVERIFY(!wizard->findChild<QPushButton*>(QStringLiteral("BackButton1")));
+    }
+
+private:
+    void writeSettings(const std::string& content) { writeFileAtomic(env->dir.file("MIRVIEW.INI"), content); }
+};
+
+QTEST_MAIN(WizardTest)
+#include "SetupWizardTest.moc"

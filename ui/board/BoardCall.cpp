@@ -1,0 +1,133 @@
+#include "ui/board/BoardCall.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+
+#include "ui/common/Prompter.h"
+#include "ui/common/QtText.h"
+#include "ui/board/CallProgressDialog.h"
+#include "ui/board/CallQuestionDialogs.h"
+#include "core/compose/UploadFile.h"
+#include "ui/common/MainWindowParts.h"
+#include "core/settings/LiveSettings.h"
+#include "core/settings/ProfileFile.h"
+#include "core/settings/SideFiles.h"
+
+namespace mirview {
+
+namespace {
+
+QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+BoardCall::BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, LiveSettings& live, CallConfirmDialog& OKBottomDlg, CallProgressDialog& InfoTerm,
+                       PendingUploadDialog& OKBottomDlg1)
+    : parts_(parts),
+      fileCallCapture_(std::move(fileCallCapture)),
+      live_(live),
+      OKBottomDlg_(OKBottomDlg),
+      InfoTerm_(InfoTerm),
+      OKBottomDlg1_(OKBottomDlg1),
+      worker_(InfoTerm) {}
+
+BoardCall::~BoardCall() = default;
+
+void BoardCall::tell(const QString& text) { parts_.prompter.tell(parts_.window, QStringLiteral("ミルカログビュワー"), text); }
+
+void BoardCall::fillParm() {
+    const CallFields fields = live_.callFields();
+    QPlainTextEdit* Parm = OKBottomDlg_.Parm;
+    Parm->clear();
+    Parm->appendPlainText(QStringLiteral("*** Status"));
+    Parm->appendPlainText(QStringLiteral("COMMポート\t: ") + toQt(PortName));
+    Parm->appendPlainText(QStringLiteral("通信速度\t: ") + QString::number(PortBaud) + QStringLiteral("bps"));
+    Parm->appendPlainText(QStringLiteral("コネクト先RBBS\t: ") + toQt(fields.rbbsCall));
+    Parm->appendPlainText(QStringLiteral("*** Command"));
+    Parm->appendPlainText(QStringLiteral("未読一覧\t: ") + toQt(fields.n1));
+    Parm->appendPlainText(QStringLiteral("未読読み込み\t: ") + toQt(fields.allRead));
+    Parm->appendPlainText(QStringLiteral("終了\t\t: ") + toQt(fields.quit));
+    Parm->appendPlainText(QStringLiteral("入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: ") + toQt(fields.waitst));
+}
+
+void BoardCall::callBoard() {
+    const ProfileFile settings(parts_.state.settingsPath());
+    parts_.setStateText(QStringLiteral("未読読み出し"));
+
+    const CallConfig config = readCallConfig(settings);
+    PortBaud = config.baud;
+    PortName = config.portName;
+    CallFields read;
+    read.rbbsCall = config.boardCall;
+    read.allRead = config.readNew;
+    read.waitst = config.prompt;
+    read.n1 = config.listNew;
+    read.quit = config.quit;
+    read.tmpDir = config.tmpDir;
+    live_.setCallFields(read);
+
+    fillParm();
+    if (parts_.prompter.runDialog(OKBottomDlg_) != QDialog::Accepted) {
+        parts_.setStateText(QStringLiteral("待機中"));
+        return;
+    }
+
+    const CallFields fields = live_.callFields();
+    CallSettings call;
+    call.boardCall = fields.rbbsCall;
+    call.prompt = fields.waitst;
+    call.listNew = fields.n1;
+    call.readNew = fields.allRead;
+    call.quit = fields.quit;
+    call.capturePath = pathFromSetting(fields.tmpDir) + kCaptureFileName;
+    // A blank prompt could never be matched and a blank callsign connects nowhere: the call
+    // would only hang until cancelled.
+    if (std::optional<std::string> missing = checkCallSettings(call)) {
+        tell(fromUtf8(*missing));
+        parts_.setStateText(QStringLiteral("待機中"));
+        return;
+    }
+
+    std::unique_ptr<SerialPort> port = openCallPort(PortName, static_cast<std::uint32_t>(PortBaud));
+    if (!port) {
+        tell(QStringLiteral("ポートがオープンできません"));
+        parts_.setStateText(QStringLiteral("待機中"));
+        return;
+    }
+    line_.attach(std::move(port));
+
+    const std::string upload = uploadFilePath(parts_.state.settingsPath());
+    if (existsNoCase(upload) && parts_.prompter.runDialog(OKBottomDlg1_) == QDialog::Accepted) call.uploadFile = resolveNoCase(upload);
+
+    const int callId = InfoTerm_.beginCall();
+    worker_.start(line_, call, callId);
+    const int result = parts_.prompter.runDialog(InfoTerm_);
+    // Only the worker's own end closes the window with OK; anything else stops the call.
+    if (result != QDialog::Accepted || !InfoTerm_.ended()) worker_.stop();
+    worker_.wait();
+    const CallOutcome outcome = worker_.outcome();
+
+    QString closeError;
+    try {
+        CloseCapture(line_);
+    } catch (const FileError& e) {
+        closeError = fromUtf8(e.what());
+    }
+    line_.closePort();
+    if (!closeError.isEmpty()) {
+        parts_.prompter.reportError(parts_.window, closeError);
+        parts_.setStateText(QStringLiteral("待機中"));
+        return;
+    }
+    if (outcome.end == CallEnd::Failed && !outcome.message.empty()) tell(fromUtf8(outcome.message));
+
+    // A call that ended before the connected notice has left no capture: nothing to file.
+    if (existsNoCase(call.capturePath)) {
+        fileCallCapture_();
+        removeNoCase(call.capturePath);
+    }
+    parts_.setStateText(QStringLiteral("待機中"));
+}
+
+}  // namespace mirview

@@ -1,0 +1,49 @@
+#pragma once
+// The progress window of a board call: the stage of the call in the label o, and Button1 to
+// cancel it. The call's worker reports to it through queued calls on the window thread.
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace mirview {
+
+struct MainWindowParts;
+
+class CallProgressDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CallProgressDialog(const MainWindowParts& parts, QWidget* parent = nullptr);
+
+    // A new call begins: no end seen yet. Gives the call's id, which its reports carry; reports
+    // of an earlier call still queued are ignored. The last progress text stays until replaced.
+    int beginCall();
+    void showProgress(int callId, const QString& text);
+    // The worker has ended: the window closes with OK (at once, or as soon as it is shown).
+    void callEnded(int callId);
+    bool ended() const { return ended_; }
+
+    void Button1Click();
+    // Escape and the window manager's close ask for the same as Button1.
+    void reject() override;
+
+    QFrame* Panel1 = nullptr;
+    QLabel* o = nullptr;
+    QPushButton* Button1 = nullptr;
+
+signals:
+    void progressShown(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    const MainWindowParts& parts_;
+    int callId_ = 0;
+    bool ended_ = false;
+    bool cancelled_ = false;  // reports that were under way when the user cancelled are dropped
+};
+
+}  // namespace mirview

@@ -1,0 +1,111 @@
+#include "ui/compose/Composer.h"
+
+#include <QMainWindow>
+#include <QPlainTextEdit>
+
+#include "ui/common/Prompter.h"
+#include "ui/common/QtText.h"
+#include "ui/compose/EditorRun.h"
+#include "core/compose/Reply.h"
+#include "ui/compose/MailAddresseeDialog.h"
+#include "ui/compose/RoomMessageDialog.h"
+#include "ui/compose/MemberListWindow.h"
+#include "core/compose/UploadFile.h"
+#include "ui/common/MainWindowParts.h"
+#include "core/settings/LiveSettings.h"
+#include "core/settings/ProfileFile.h"
+
+namespace mirview {
+
+namespace {
+
+const QString kReplyCaption = QStringLiteral("MView1.00");
+const QString kRoomMessageCaption = QStringLiteral("ミルカログビュワー");
+
+QString errorText(const FileError& error) { return QString::fromUtf8(error.what()); }
+
+}  // namespace
+
+Composer::Composer(MainWindowParts& parts, LiveSettings& live, MailAddresseeDialog& addressees, MemberListWindow& members, RoomMessageDialog& roomMessage,
+                   QObject* parent)
+    : QObject(parent), parts_(parts), live_(live), addressees_(addressees), members_(members), roomMessage_(roomMessage) {}
+
+void Composer::writeReply() {
+    const NodeId chosen = parts_.selectedNode();
+    if (chosen == kNoNode || parts_.state.outline.node(chosen).level <= 1) return;
+    if (parts_.viewer) parts_.viewer->clear();
+
+    // The quote is written from the stored bytes, so an article with bytes that are not valid
+    // Shift-JIS is quoted exactly as it came.
+    const std::string workFile = workFilePath(live_.tmpDir());
+    try {
+        writeLinesAtomic(workFile, quoteLines(parts_.state.nodeText(chosen), live_.inyou()));
+    } catch (const FileError& error) {
+        parts_.prompter.reportError(parts_.window, errorText(error));
+        return;
+    }
+    if (!runEditorAndWait(parts_.prompter, parts_.window, live_.editorPath(), workFile)) {
+        removeNoCase(workFile);
+        return;
+    }
+    if (!confirmUploadWrite(parts_.prompter, parts_.window, kReplyCaption)) {
+        removeNoCase(workFile);
+        return;
+    }
+    const ReplyHeading heading = replyHeadingFromLabel(Bytes(parts_.state.outline.node(chosen).text), parts_.state.userCall);
+    writeFromWorkFile(workFile, heading.target, heading.title);
+}
+
+void Composer::writeRoomMessage() {
+    if (parts_.viewer) parts_.viewer->clear();
+    roomMessage_.clearFields();
+    if (parts_.prompter.runDialog(roomMessage_) != QDialog::Accepted) return;
+
+    const std::string workFile = workFilePath(live_.tmpDir());
+    if (!runEditorAndWait(parts_.prompter, parts_.window, live_.editorPath(), workFile)) {
+        removeNoCase(workFile);
+        return;
+    }
+    if (!confirmUploadWrite(parts_.prompter, parts_.window, kRoomMessageCaption)) {
+        removeNoCase(workFile);
+        return;
+    }
+    writeFromWorkFile(workFile, roomMessage_.roomName(), roomMessage_.title());
+}
+
+void Composer::writeFromWorkFile(const std::string& workFile, const Bytes& target, const Bytes& title) {
+    Lines body;
+    try {
+        body = readLinesOrThrow(resolveNoCase(workFile));
+    } catch (const FileError& error) {
+        parts_.prompter.reportError(parts_.window, errorText(error));
+        return;
+    }
+    try {
+        prependToUploadFile(parts_.state.settingsPath(), buildCommandBlock(target, title, body, live_.sign()));
+    } catch (const FileError& error) {
+        parts_.prompter.reportError(parts_.window, errorText(error) + QStringLiteral("\n本文は作業ファイル %1 に残っています。").arg(fromPath(workFile)));
+        return;
+    }
+    removeNoCase(workFile);
+}
+
+void Composer::writeMail() {
+    const ProfileFile settings(parts_.state.settingsPath());
+    addressees_.prepare(settings.readString("Data", "CallSign", "JA1***"), parts_.state.members);
+    parts_.prompter.runDialog(addressees_);
+}
+
+void Composer::showMembers() {
+    members_.fill(parts_.state.members);
+    members_.show();
+    members_.raise();
+    members_.activateWindow();
+}
+
+void Composer::editUploadFile() {
+    // Like the start of any program from a menu: a wrong editor path shows nothing.
+    startEditorDetached(live_.editorPath(), uploadFilePath(parts_.state.settingsPath()));
+}
+
+}  // namespace mirview

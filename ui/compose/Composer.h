@@ -1,0 +1,49 @@
+#pragma once
+// The composing commands of the main window: reply, room message, mail, member list and the
+// editing of the upload file. Each message becomes board write blocks in front of the upload
+// file; nothing here talks to the board.
+
+#include <QObject>
+#include <string>
+
+#include "core/text/TextFile.h"
+
+namespace mirview {
+
+class LiveSettings;
+class MailAddresseeDialog;
+class RoomMessageDialog;
+class MemberListWindow;
+struct MainWindowParts;
+
+class Composer : public QObject {
+    Q_OBJECT
+public:
+    // The dialogs are created once at program start and outlive the composer's use of them.
+    Composer(MainWindowParts& parts, LiveSettings& live, MailAddresseeDialog& addressees, MemberListWindow& members, RoomMessageDialog& roomMessage,
+             QObject* parent = nullptr);
+
+    // Reply to the chosen article (the popup item, Ctrl+R, a double click on an article).
+    void writeReply();
+    // A new message to a room.
+    void writeRoomMessage();
+    // A mail to members.
+    void writeMail();
+    // The member list window, not modal.
+    void showMembers();
+    // The upload file in the editor, without waiting.
+    void editUploadFile();
+
+private:
+    // Reads the work file back, writes the block and deletes the work file. The work file stays
+    // when the upload file could not be written.
+    void writeFromWorkFile(const std::string& workFile, const Bytes& target, const Bytes& title);
+
+    MainWindowParts& parts_;
+    LiveSettings& live_;
+    MailAddresseeDialog& addressees_;
+    MemberListWindow& members_;
+    RoomMessageDialog& roomMessage_;
+};
+
+}  // namespace mirview

@@ -1,0 +1,45 @@
+#include "ui/reading/ListHousekeeping.h"
+
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <optional>
+
+#include "ui/common/Prompter.h"
+#include "ui/common/QtText.h"
+#include "core/settings/ProfileFile.h"
+#include "core/settings/SideFiles.h"
+
+namespace mirview {
+
+ListHousekeeping::ListHousekeeping(MainWindowParts& parts, QObject* parent) : QObject(parent), parts_(parts) {}
+
+void ListHousekeeping::clearArticleList() {
+    if (!parts_.prompter.askOkCancel(parts_.window, QStringLiteral("確認"), QStringLiteral("リストの内容を全て消去します"))) return;
+    ProgramState& state = parts_.state;
+
+    state.articleTexts.erase(state.articleTexts.begin() + 1, state.articleTexts.end());
+    state.articleTexts.shrink_to_fit();
+    state.articleCount = 1;
+    state.outline.clear();
+    // A room list that cannot be read leaves the rooms as they were, so that the room nodes,
+    // the room search and the list stay the same list.
+    const std::optional<Lines> rooms = readListFile(state.roomListPath());
+    if (rooms) state.roomNames() = *rooms;
+    parts_.viewer->clear();
+    state.userCall = ProfileFile(state.settingsPath()).readString("Data", "CallSign", "JA1+++");
+    buildTopLevel(state);
+    if (!rooms) {
+        parts_.prompter.reportError(parts_.window, QStringLiteral("ルームリストを読み込めません: %1\n前のルームリストのままにしました。")
+                                                       .arg(fromPath(resolveNoCase(state.roomListPath()))));
+    }
+}
+
+void ListHousekeeping::erasePastLog() {
+    const std::string archive = parts_.state.programDir + "PAST$$$.LOG";
+    if (!existsNoCase(archive)) return;
+    if (!parts_.prompter.askOkCancel(parts_.window, QStringLiteral("過去のログを消去"), QStringLiteral("消去してもよろしいですか？"))) return;
+    // An archive that another program holds stays; nothing is said.
+    removeNoCase(archive);
+}
+
+}  // namespace mirview

@@ -1,0 +1,99 @@
+#include "ui/reading/LogLoader.h"
+
+#include <QMainWindow>
+#include <QTreeView>
+
+#include "ui/common/Prompter.h"
+#include "ui/common/QtText.h"
+#include "core/capture/CaptureReader.h"
+#include "core/settings/ProfileFile.h"
+#include "core/settings/SideFiles.h"
+
+namespace mirview {
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("ミルカログビュワー");
+
+}  // namespace
+
+LogLoader::LogLoader(MainWindowParts& parts) : parts_(parts), reader_(std::make_unique<CaptureReader>(parts.state)) {}
+LogLoader::~LogLoader() = default;
+
+std::string LogLoader::findFile(LoadMode mode) {
+    const ProgramState& state = parts_.state;
+    const ProfileFile settings(state.settingsPath());
+    switch (mode) {
+    case LoadMode::ChosenFile: {
+        FileChoice choice;
+        choice.filter = QStringLiteral("LogFile|*.log|ALL|*.*");
+        choice.initialDir = toQt(settings.readString("Dir", "LogPath", ""));
+        const std::optional<QString> chosen = parts_.prompter.chooseOpenFile(parts_.window, choice);
+        return chosen ? toPath(*chosen) : std::string();
+    }
+    case LoadMode::PastLog:
+        return existsNoCase(state.pastLogPath()) ? state.pastLogPath() : std::string();
+    case LoadMode::CallCapture:
+        return pathFromSetting(settings.readString("Dir", "TmpDir", settingFromPath(defaultWorkDir()))) + "log.$$$";
+    case LoadMode::DailyLog: {
+        const std::string path = pathFromSetting(settings.readString("Dir", "LogPath", "") + settings.readString("Dir", "LogName", "Log") +
+                                             state.todayStamp + ".log");
+        if (!existsNoCase(path)) {
+            parts_.setFileText(QStringLiteral("[Cannot open LOG File.]  "));
+            return std::string();
+        }
+        return path;
+    }
+    }
+    return std::string();
+}
+
+void LogLoader::readLog(LoadMode mode) {
+    const std::string path = findFile(mode);
+    if (path.empty()) {
+        parts_.setStateText(QStringLiteral("待機中"));
+        return;
+    }
+
+    ReadResult result;
+    if (mode != LoadMode::DailyLog) parts_.setStateText(QStringLiteral("読込中"));
+    try {
+        result = reader_->readFile(path, mode, parts_.state.saveToFile);
+    } catch (const FileError& error) {
+        const bool captureItself = error.path() == resolveNoCase(path);
+        if (!(mode == LoadMode::DailyLog && captureItself)) {
+            // The reading ends here; what was filed until now stays filed.
+            if (!captureItself && mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
+            reportFileError(error);
+            // A mail filed before the error is there to read.
+            if (reader_->lastReading().mail > 0) tellNewMail();
+            parts_.setStateText(QStringLiteral("待機中"));
+            return;
+        }
+        // Today's log is there but another program holds it: nothing is read, the reading
+        // still ends as usual.
+    }
+    if (mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
+
+    if (result.newMailSeen) tellNewMail();
+    if (result.tableFull) {
+        parts_.prompter.tell(parts_.window, kAppTitle,
+                             QStringLiteral("記事の一覧が一杯です（%1 件）。これ以上の記事は読み込みませんでした。\n"
+                                            "「リストの初期化」で一覧を空にしてから読み込んでください。")
+                                 .arg(kArticleSlots - 1));
+    }
+    try {
+        reader_->writeMembers();
+    } catch (const FileError& error) {
+        reportFileError(error);
+    }
+    parts_.setStateText(QStringLiteral("待機中"));
+}
+
+void LogLoader::tellNewMail() { parts_.prompter.tell(parts_.window, kAppTitle, QStringLiteral("You have a New Mail!!")); }
+
+void LogLoader::reportFileError(const std::exception& error) {
+    parts_.prompter.reportError(parts_.window, QString::fromUtf8(error.what()));
+}
+
+}  // namespace mirview

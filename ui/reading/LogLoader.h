@@ -1,0 +1,33 @@
+#pragma once
+// The capture reader in the window: one object for the whole run, reading one source at a time
+// into the shared state and the tree, with the status texts and messages of a reading.
+
+#include <memory>
+#include <string>
+
+#include "ui/common/MainWindowParts.h"
+
+namespace mirview {
+
+class CaptureReader;
+
+class LogLoader {
+public:
+    explicit LogLoader(MainWindowParts& parts);
+    ~LogLoader();
+    // Reads one source; returns when the reading is over.
+    void readLog(LoadMode mode);
+
+    CaptureReader& reader() { return *reader_; }
+
+private:
+    // The file a source reads, or empty when the reading stops before opening anything.
+    std::string findFile(LoadMode mode);
+    void reportFileError(const std::exception& error);
+    void tellNewMail();
+
+    MainWindowParts& parts_;
+    std::unique_ptr<CaptureReader> reader_;
+};
+
+}  // namespace mirview
