@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ui/common/ProgramFont.h"
 #include "resources/Pictures.h"
+#include "ui/common/ProgramFont.h"
 
 namespace mirview {
 
@@ -27,7 +27,9 @@ void Marquee::start() {
 
 bool Marquee::running() const { return timer_->isActive(); }
 
-int Marquee::cycleHeight() const { return QFontMetrics(font()).lineSpacing() * static_cast<int>(lines_.size()) + height(); }
+int Marquee::cycleHeight() const {
+    return QFontMetrics(font()).lineSpacing() * static_cast<int>(lines_.size()) + height();
+}
 
 void Marquee::step() {
     offset_ = (offset_ + 1) % qMax(1, cycleHeight());
@@ -42,7 +44,8 @@ void Marquee::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font());
     int y = height() - offset_ + metrics.ascent();
     for (const QString& line : lines_) {
-        p.drawText(QRect(0, y - metrics.ascent(), width(), metrics.lineSpacing()), Qt::AlignHCenter | Qt::TextSingleLine, line);
+        p.drawText(QRect(0, y - metrics.ascent(), width(), metrics.lineSpacing()),
+                   Qt::AlignHCenter | Qt::TextSingleLine, line);
         y += metrics.lineSpacing();
     }
 }
@@ -53,10 +56,15 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
     setModal(true);
 
-    const QStringList credits{QStringLiteral("ミルカログビュワー"), QStringLiteral("MView 1.00"), QString(),
-                              QStringLiteral("パケット通信 RBBS の"), QStringLiteral("ログを読み、書き込みを作り、"),
-                              QStringLiteral("RBBS から最新未読を読み出します。"), QString(),
-                              QStringLiteral("サポートはプロジェクトの"), QStringLiteral("課題一覧でどうぞ。")};
+    const QStringList credits{QStringLiteral("ミルカログビュワー"),
+                              QStringLiteral("MView 1.00"),
+                              QString(),
+                              QStringLiteral("パケット通信 RBBS の"),
+                              QStringLiteral("ログを読み、書き込みを作り、"),
+                              QStringLiteral("RBBS から最新未読を読み出します。"),
+                              QString(),
+                              QStringLiteral("サポートはプロジェクトの"),
+                              QStringLiteral("課題一覧でどうぞ。")};
     marquee_ = new Marquee(credits, this);
     // The scrolling lines are painted, so a screen reader gets them whole as the description.
     marquee_->setAccessibleName(QStringLiteral("クレジット"));

@@ -13,20 +13,20 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/AboutDialog.h"
 #include "app/HelpWindow.h"
+#include "core/capture/StartState.h"
+#include "core/settings/ProfileFile.h"
+#include "core/settings/SideFiles.h"
+#include "core/text/Cp932.h"
+#include "resources/Pictures.h"
+#include "ui/common/OutlineModel.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
-#include "app/AboutDialog.h"
 #include "ui/reading/ArticleBrowser.h"
 #include "ui/reading/ListHousekeeping.h"
 #include "ui/reading/LogLoader.h"
-#include "ui/common/OutlineModel.h"
-#include "core/capture/StartState.h"
-#include "resources/Pictures.h"
-#include "core/text/Cp932.h"
-#include "core/settings/ProfileFile.h"
-#include "core/settings/SideFiles.h"
 
 namespace mirview {
 
@@ -182,7 +182,8 @@ void MainWindow::buildMenus() {
     QAction* K3 = addItem(Menu1_, QStringLiteral("K3"), QStringLiteral("返事を書く(&R)"));
     K3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     K3->setEnabled(false);
-    addItem(Menu1_, QStringLiteral("K7"), QStringLiteral("ﾙｰﾑにﾒｯｾｰｼﾞを書く(&W)"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    addItem(Menu1_, QStringLiteral("K7"), QStringLiteral("ﾙｰﾑにﾒｯｾｰｼﾞを書く(&W)"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     addItem(Menu1_, QStringLiteral("K8"), QStringLiteral("メールを書く(&M)"));
     Menu1_->addSeparator();
     addItem(Menu1_, QStringLiteral("KR2"), QStringLiteral("ﾌｧｲﾙから読み込む(&R)"));
@@ -254,7 +255,8 @@ void MainWindow::buildToolbar() {
         toolButtons_.insert(button->objectName(), button);
         x += 51;
     }
-    connect(toolButtons_.value(QStringLiteral("ExplorerButton1")), &QToolButton::clicked, this, &MainWindow::readCaptureFile);
+    connect(toolButtons_.value(QStringLiteral("ExplorerButton1")), &QToolButton::clicked, this,
+            &MainWindow::readCaptureFile);
 }
 
 QAction* MainWindow::action(const QString& name) const { return actions_.value(name); }
@@ -298,9 +300,7 @@ void MainWindow::FormCreate() {
 
 void MainWindow::rebuildTopLevel() { buildTopLevel(state_); }
 
-void MainWindow::applyFont() {
-    parts_.applyFont();
-}
+void MainWindow::applyFont() { parts_.applyFont(); }
 
 void MainWindow::closeProgram() { close(); }
 

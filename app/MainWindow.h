@@ -6,8 +6,8 @@
 #include <QMap>
 #include <memory>
 
-#include "ui/common/MainWindowParts.h"
 #include "core/outline/ProgramState.h"
+#include "ui/common/MainWindowParts.h"
 
 class QAction;
 class QFrame;

@@ -3,21 +3,21 @@
 #include <QAction>
 #include <QToolButton>
 
-#include "ui/common/Prompter.h"
 #include "app/MainWindow.h"
-#include "ui/reading/LogLoader.h"
+#include "ui/board/BoardCall.h"
 #include "ui/board/CallProgressDialog.h"
 #include "ui/board/CallQuestionDialogs.h"
-#include "ui/board/BoardCall.h"
+#include "ui/common/Prompter.h"
 #include "ui/compose/Composer.h"
 #include "ui/compose/MailAddresseeDialog.h"
-#include "ui/compose/RoomMessageDialog.h"
 #include "ui/compose/MailFormDialog.h"
 #include "ui/compose/MemberListWindow.h"
+#include "ui/compose/RoomMessageDialog.h"
 #include "ui/reading/ArticleBrowser.h"
+#include "ui/reading/LogLoader.h"
 #include "ui/settings/DirectoryPicker.h"
-#include "ui/settings/SetupWizard.h"
 #include "ui/settings/SettingsDialog.h"
+#include "ui/settings/SetupWizard.h"
 
 namespace mirview {
 
@@ -43,7 +43,9 @@ Program::Program(Prompter& prompter) : prompter_(prompter) {
     okBottomDlg_ = std::make_unique<CallConfirmDialog>(form1_.get());
     infoTerm_ = std::make_unique<CallProgressDialog>(form1_->parts(), form1_.get());
     okBottomDlg1_ = std::make_unique<PendingUploadDialog>(form1_.get());
-    unreadCall_ = std::make_unique<BoardCall>(form1_->parts(), [loader = &form1_->logLoader()] { loader->readLog(LoadMode::CallCapture); }, liveSettings(), *okBottomDlg_, *infoTerm_, *okBottomDlg1_);
+    unreadCall_ = std::make_unique<BoardCall>(
+        form1_->parts(), [loader = &form1_->logLoader()] { loader->readLog(LoadMode::CallCapture); }, liveSettings(),
+        *okBottomDlg_, *infoTerm_, *okBottomDlg1_);
     connectCommands();
 }
 
@@ -54,9 +56,11 @@ LiveSettings& Program::liveSettings() { return *setUp_; }
 void Program::connectCommands() {
     // The settings dialog: main menu, tree popup and toolbar run the same command.
     for (const char* item : {"K2", "KS1"}) {
-        QObject::connect(form1_->action(QString::fromUtf8(item)), &QAction::triggered, setUp_.get(), &SettingsDialog::openSettings);
+        QObject::connect(form1_->action(QString::fromUtf8(item)), &QAction::triggered, setUp_.get(),
+                         &SettingsDialog::openSettings);
     }
-    QObject::connect(form1_->toolButton(QStringLiteral("ExplorerButton6")), &QToolButton::clicked, setUp_.get(), &SettingsDialog::openSettings);
+    QObject::connect(form1_->toolButton(QStringLiteral("ExplorerButton6")), &QToolButton::clicked, setUp_.get(),
+                     &SettingsDialog::openSettings);
 
     // The composing commands. KE2 of the tree popup names the upload file's editing too.
     Composer* composer = composer_.get();
@@ -64,8 +68,9 @@ void Program::connectCommands() {
         const char* item;
         void (Composer::*command)();
     } items[] = {
-        {"K3", &Composer::writeReply}, {"K7", &Composer::writeRoomMessage}, {"KR1", &Composer::writeRoomMessage}, {"KW1", &Composer::writeMail},
-        {"K8", &Composer::writeMail}, {"K6", &Composer::showMembers}, {"KO1", &Composer::editUploadFile}, {"KE2", &Composer::editUploadFile},
+        {"K3", &Composer::writeReply},      {"K7", &Composer::writeRoomMessage}, {"KR1", &Composer::writeRoomMessage},
+        {"KW1", &Composer::writeMail},      {"K8", &Composer::writeMail},        {"K6", &Composer::showMembers},
+        {"KO1", &Composer::editUploadFile}, {"KE2", &Composer::editUploadFile},
     };
     for (const auto& entry : items) {
         QObject::connect(form1_->action(QString::fromUtf8(entry.item)), &QAction::triggered, composer, entry.command);
@@ -80,12 +85,14 @@ void Program::connectCommands() {
         {"ExplorerButton5", &Composer::writeRoomMessage},
     };
     for (const auto& entry : buttons) {
-        QObject::connect(form1_->toolButton(QString::fromUtf8(entry.button)), &QToolButton::clicked, composer, entry.command);
+        QObject::connect(form1_->toolButton(QString::fromUtf8(entry.button)), &QToolButton::clicked, composer,
+                         entry.command);
     }
     form1_->browser().reply = [composer] { composer->writeReply(); };
 
     BoardCall* call = unreadCall_.get();
-    QObject::connect(form1_->action(QStringLiteral("K5")), &QAction::triggered, form1_.get(), [call] { call->callBoard(); });
+    QObject::connect(form1_->action(QStringLiteral("K5")), &QAction::triggered, form1_.get(),
+                     [call] { call->callBoard(); });
 }
 
 }  // namespace mirview

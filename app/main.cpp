@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/Program.h"
-#include "ui/common/Prompter.h"
 #include "app/MainWindow.h"
+#include "app/Program.h"
 #include "resources/Pictures.h"
+#include "ui/common/Prompter.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -44,41 +44,41 @@ QPixmap toolButton(Tool tool) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(40, 40, 90), 1.2));
     switch (tool) {
-    case Tool::Open:
-        p.setBrush(QColor(240, 200, 90));
-        p.drawRect(QRectF(3, 8, 18, 12));
-        p.drawRect(QRectF(3, 6, 8, 3));
-        break;
-    case Tool::Mail:
-        envelope(p, QRectF(3, 6, 18, 12), QColor(250, 250, 240));
-        break;
-    case Tool::Members:
-        p.setBrush(QColor(120, 170, 230));
-        p.drawEllipse(QRectF(4, 4, 7, 7));
-        p.drawEllipse(QRectF(13, 4, 7, 7));
-        p.drawChord(QRectF(2, 12, 11, 12), 0, 180 * 16);
-        p.drawChord(QRectF(11, 12, 11, 12), 0, 180 * 16);
-        break;
-    case Tool::Edit:
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4, 3, 13, 18));
-        for (int y = 7; y <= 17; y += 4) p.drawLine(QPointF(6, y), QPointF(15, y));
-        p.setBrush(QColor(230, 120, 60));
-        p.drawPolygon(QPolygonF() << QPointF(14, 19) << QPointF(21, 8) << QPointF(23, 10) << QPointF(16, 21));
-        break;
-    case Tool::Write:
-        p.setBrush(QColor(250, 250, 240));
-        p.drawRect(QRectF(3, 5, 18, 14));
-        p.setPen(QPen(QColor(200, 40, 40), 2));
-        p.drawLine(QPointF(7, 12), QPointF(17, 12));
-        p.drawLine(QPointF(12, 7), QPointF(12, 17));
-        break;
-    case Tool::Settings:
-        p.setBrush(QColor(170, 170, 180));
-        p.drawEllipse(QRectF(4, 4, 16, 16));
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(9, 9, 6, 6));
-        break;
+        case Tool::Open:
+            p.setBrush(QColor(240, 200, 90));
+            p.drawRect(QRectF(3, 8, 18, 12));
+            p.drawRect(QRectF(3, 6, 8, 3));
+            break;
+        case Tool::Mail:
+            envelope(p, QRectF(3, 6, 18, 12), QColor(250, 250, 240));
+            break;
+        case Tool::Members:
+            p.setBrush(QColor(120, 170, 230));
+            p.drawEllipse(QRectF(4, 4, 7, 7));
+            p.drawEllipse(QRectF(13, 4, 7, 7));
+            p.drawChord(QRectF(2, 12, 11, 12), 0, 180 * 16);
+            p.drawChord(QRectF(11, 12, 11, 12), 0, 180 * 16);
+            break;
+        case Tool::Edit:
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(4, 3, 13, 18));
+            for (int y = 7; y <= 17; y += 4) p.drawLine(QPointF(6, y), QPointF(15, y));
+            p.setBrush(QColor(230, 120, 60));
+            p.drawPolygon(QPolygonF() << QPointF(14, 19) << QPointF(21, 8) << QPointF(23, 10) << QPointF(16, 21));
+            break;
+        case Tool::Write:
+            p.setBrush(QColor(250, 250, 240));
+            p.drawRect(QRectF(3, 5, 18, 14));
+            p.setPen(QPen(QColor(200, 40, 40), 2));
+            p.drawLine(QPointF(7, 12), QPointF(17, 12));
+            p.drawLine(QPointF(12, 7), QPointF(12, 17));
+            break;
+        case Tool::Settings:
+            p.setBrush(QColor(170, 170, 180));
+            p.drawEllipse(QRectF(4, 4, 16, 16));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(9, 9, 6, 6));
+            break;
     }
     return pixmap;
 }

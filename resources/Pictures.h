@@ -8,11 +8,11 @@ namespace mirview::pictures {
 
 enum class Tool { Open, Mail, Members, Edit, Write, Settings };
 
-QPixmap toolButton(Tool tool);      // 24 x 24
+QPixmap toolButton(Tool tool);  // 24 x 24
 QPixmap toolbarBackground(int width, int height);
-QPixmap aboutPicture();             // 48 x 48
-QPixmap wizardPicture(int page);    // page 1: welcome (large); later pages: small
-QPixmap mailPicture();              // the mail dialog's large picture
+QPixmap aboutPicture();           // 48 x 48
+QPixmap wizardPicture(int page);  // page 1: welcome (large); later pages: small
+QPixmap mailPicture();            // the mail dialog's large picture
 QPixmap programIcon();
 
 }  // namespace mirview::pictures

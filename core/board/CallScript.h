@@ -36,15 +36,15 @@ struct CallSettings {
 
 // The call's settings as the settings file gives them, with their defaults.
 struct CallConfig {
-    int baud = 19200;          // [Comm] BaudRate
-    Bytes portName = "COM1";   // [Comm] CommPort
+    int baud = 19200;         // [Comm] BaudRate
+    Bytes portName = "COM1";  // [Comm] CommPort
     Bytes boardCall = "QQ0RBS";
     Bytes readNew = "RN0";
     Bytes prompt = "SALON>";
     Bytes listNew = "N1";
     Bytes quit = "B";
-    Bytes tmpDir;              // [Dir] TmpDir, default defaultWorkDir()
-    Bytes upDir;               // [Dir] UpFile, default empty
+    Bytes tmpDir;  // [Dir] TmpDir, default defaultWorkDir()
+    Bytes upDir;   // [Dir] UpFile, default empty
 
     // tmpDir + "log.$$$", as a file system path.
     std::string capturePath() const;

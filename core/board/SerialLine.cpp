@@ -1,13 +1,13 @@
 #include "core/board/SerialLine.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include "core/board/TermiosPort.h"
 
@@ -36,9 +36,11 @@ void StopSignal::reset() {
 
 std::optional<std::string> portDevicePath(const Bytes& portName) {
     if (!portName.empty() && portName[0] == '/') return portName;
-    if (portName.size() < 4 || (portName.compare(0, 3, "COM") != 0 && portName.compare(0, 3, "com") != 0)) return std::nullopt;
+    if (portName.size() < 4 || (portName.compare(0, 3, "COM") != 0 && portName.compare(0, 3, "com") != 0))
+        return std::nullopt;
     std::string digits = portName.substr(3);
-    if (digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    if (digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
     int n = std::stoi(digits);
     if (n < 1) return std::nullopt;
     return "/dev/ttyS" + std::to_string(n - 1);
@@ -128,7 +130,8 @@ std::size_t SendLine(SerialLine& line, const Bytes& text) {
         if (line.stop().requested()) throw LineStopped();
         int waitMs = -1;
         if (limitMs > 0) {
-            auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            auto spent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
             std::uint64_t left = spent >= 0 && std::uint64_t(spent) < limitMs ? limitMs - std::uint64_t(spent) : 0;
             waitMs = static_cast<int>(std::min<std::uint64_t>(left, 0x7fffffff));
         }

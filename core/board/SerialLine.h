@@ -49,7 +49,7 @@ public:
 
 private:
     int fd_ = -1;
-    std::atomic<bool> requested_ {false};  // the cheap look for every character
+    std::atomic<bool> requested_{false};  // the cheap look for every character
 };
 
 // The five time-outs of a port in milliseconds, in the order the settings give them.

@@ -1,7 +1,5 @@
 #include "core/board/TermiosPort.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -9,36 +7,57 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace mirview {
 namespace {
 
 speed_t speedFor(std::uint32_t baud) {
     switch (baud) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: return B0;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        case 460800:
+            return B460800;
+        case 921600:
+            return B921600;
+        default:
+            return B0;
     }
 }
 
 tcflag_t sizeFor(std::uint8_t dataBits) {
     switch (dataBits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    case 8: return CS8;
-    default: return 0;
+        case 5:
+            return CS5;
+        case 6:
+            return CS6;
+        case 7:
+            return CS7;
+        case 8:
+            return CS8;
+        default:
+            return 0;
     }
 }
 
@@ -69,7 +88,7 @@ public:
     bool setLineParams(std::uint32_t baud, std::uint8_t dataBits) override {
         speed_t speed = speedFor(baud);
         tcflag_t size = sizeFor(dataBits);
-        termios tio {};
+        termios tio{};
         if (speed == B0 || size == 0 || ::tcgetattr(fd_, &tio) != 0) return false;
         if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return false;
         tio.c_cflag = (tio.c_cflag & ~(CSIZE | PARENB | CSTOPB)) | size;
@@ -89,7 +108,7 @@ public:
         int waiting = 0;
         if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) status.inQueue = static_cast<std::size_t>(waiting);
         status.inQueue += end_ - begin_;
-        serial_icounter_struct now {};
+        serial_icounter_struct now{};
         if (haveCounts_ && ::ioctl(fd_, TIOCGICOUNT, &now) == 0) {
             if (now.buf_overrun != counts_.buf_overrun) status.errors |= kLineRxOver;
             if (now.overrun != counts_.overrun) status.errors |= kLineOverrun;
@@ -174,7 +193,7 @@ private:
     int fd_;
     std::string device_;
     CommTimeouts timeouts_;
-    serial_icounter_struct counts_ {};
+    serial_icounter_struct counts_{};
     bool haveCounts_ = false;
     bool hungUp_ = false;
     char buffer_[4096];
@@ -187,8 +206,9 @@ private:
 std::unique_ptr<SerialPort> openTermiosPort(const std::string& device) {
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    termios tio {};
-    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::tcgetattr(fd, &tio) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+    termios tio{};
+    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::tcgetattr(fd, &tio) != 0 ||
+        ::ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);
         return nullptr;
     }

@@ -55,7 +55,8 @@ std::string articleJson(const ProgramState& state, NodeId node) {
 }
 
 std::string summaryJson(long long filed, long long mail, long long members) {
-    return "{\"filed\":" + std::to_string(filed) + ",\"mail\":" + std::to_string(mail) + ",\"members\":" + std::to_string(members) + "}";
+    return "{\"filed\":" + std::to_string(filed) + ",\"mail\":" + std::to_string(mail) +
+           ",\"members\":" + std::to_string(members) + "}";
 }
 
 }  // namespace mirview

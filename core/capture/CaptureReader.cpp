@@ -1,14 +1,14 @@
 #include "core/capture/CaptureReader.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cerrno>
-#include <cstring>
-#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <iterator>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -99,7 +99,9 @@ std::string_view cut(std::string_view s, std::size_t from, std::size_t count) {
 // size field, and a terminator line.
 constexpr std::size_t kSmallestArticle = 45;
 
-inline bool isTerminator(std::string_view line) { return line.size() >= 5 && std::memcmp(line.data(), "-----", 5) == 0; }
+inline bool isTerminator(std::string_view line) {
+    return line.size() >= 5 && std::memcmp(line.data(), "-----", 5) == 0;
+}
 
 // Keeps the outline's views at one reset for the whole reading, also when it ends by an error.
 class BulkInsert {
@@ -290,7 +292,8 @@ private:
             begin_ -= keepFrom;
         }
         maskBase_ = scanned - keepFrom;
-        if (end_ + kPad == buffer_.size()) buffer_.resize((buffer_.size() - kPad) * 2 + kPad);  // a line longer than the buffer
+        if (end_ + kPad == buffer_.size())
+            buffer_.resize((buffer_.size() - kPad) * 2 + kPad);  // a line longer than the buffer
         const std::size_t from = end_;
         for (;;) {
             errno = 0;
@@ -331,7 +334,7 @@ private:
     std::uint64_t mask_ = 0;
     std::vector<std::uint64_t> masks_;  // the line ends of the blocks from maskBase_ on
     std::size_t maskBase_ = 0;
-    std::size_t nextMask_ = 0;    // the next block to hand out
+    std::size_t nextMask_ = 0;     // the next block to hand out
     std::size_t wholeBlocks_ = 0;  // blocks in masks_; at the end of the text the last may be short
     bool eof_ = false;
 };
@@ -352,7 +355,9 @@ public:
     }
 
 private:
-    static std::size_t home(std::uint64_t key, std::size_t mask) { return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> 32) & mask; }
+    static std::size_t home(std::uint64_t key, std::size_t mask) {
+        return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> 32) & mask;
+    }
 
     static bool place(std::vector<std::uint64_t>& slots, std::uint64_t key) {
         const std::size_t mask = slots.size() - 1;
@@ -440,7 +445,8 @@ struct HeaderFields {
 // The header test into `header`; `examined` keeps the examined line, and its room, from line to
 // line. On false `header` holds nothing of use.
 template <class FindRoom>
-bool parseHeaderInto(std::string_view line, FindRoom&& findRoom, std::string_view userCall, bool& mailSeen, Bytes& examined, HeaderFields& header) {
+bool parseHeaderInto(std::string_view line, FindRoom&& findRoom, std::string_view userCall, bool& mailSeen,
+                     Bytes& examined, HeaderFields& header) {
     if (line.empty() || line[0] != '[') return false;
     // Only a "]" within the first 14 bytes can make a header; a long line is not searched on.
     const std::size_t bracket = line.substr(0, 14).find(']');
@@ -494,7 +500,8 @@ void composeNodeText(std::string_view token, int number, std::string_view author
 
 }  // namespace
 
-std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen) {
+std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall,
+                                             bool& mailSeen) {
     auto findRoom = [&roomNames](std::string_view token) { return roomEntryFor(roomNames, token); };
     Bytes examined;
     HeaderFields fields;
@@ -537,7 +544,8 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
     // Room in the outline for as many articles as the capture can hold (each takes at least a
     // header and a terminator line), up to a full table: growing would copy what is held and
     // touch fresh memory each time, while a day's log should not take room for a full table.
-    const std::size_t freeSlots = static_cast<std::size_t>(kArticleSlots - std::min(state_.articleCount, kArticleSlots));
+    const std::size_t freeSlots =
+        static_cast<std::size_t>(kArticleSlots - std::min(state_.articleCount, kArticleSlots));
     state_.outline.reserve(state_.outline.size() + std::min(freeSlots, lines.sizeHint() / kSmallestArticle + 1));
 
     std::string_view line;
@@ -550,7 +558,10 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
     Bytes nodeText;
     HeaderFields header;
     while (lines.next(line)) {
-        if (!parseHeaderInto(line, [&rooms](std::string_view token) { return rooms.find(token); }, state_.userCall, result.newMailSeen, examined, header)) continue;
+        if (!parseHeaderInto(
+                line, [&rooms](std::string_view token) { return rooms.find(token); }, state_.userCall,
+                result.newMailSeen, examined, header))
+            continue;
 
         if (memberKeys.insert(shortMemberKey(header.author))) {
             state_.members.emplace_back(header.author);
@@ -615,9 +626,11 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
             parent = state_.outline.findFirstByText(header.target);
         }
         const int slot = state_.articleCount;
-        if (state_.articleTexts.size() <= static_cast<std::size_t>(slot)) state_.articleTexts.resize(static_cast<std::size_t>(slot) + 1);
+        if (state_.articleTexts.size() <= static_cast<std::size_t>(slot))
+            state_.articleTexts.resize(static_cast<std::size_t>(slot) + 1);
         // A fresh list of exactly the article's size; `text` keeps its room for the next one.
-        state_.articleTexts[static_cast<std::size_t>(slot)] = Lines(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
+        state_.articleTexts[static_cast<std::size_t>(slot)] =
+            Lines(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
         const NodeId node = state_.outline.addChild(parent, nodeText, slot, nodeHash);
         state_.articleCount = slot + 1;
         ++result.filed;

@@ -19,15 +19,16 @@ struct ArticleHeader {
     Bytes token;     // room token as printed (the user's callsign for mail)
     Bytes target;    // the room entry found for the token, or the token itself
     int number = 0;
-    Bytes author;    // six bytes as they stand
-    int size = 0;    // declared size
-    Bytes title;     // up to 40 bytes
+    Bytes author;  // six bytes as they stand
+    int size = 0;  // declared size
+    Bytes title;   // up to 40 bytes
     bool mail = false;
 };
 
 // The header test on one line. `mailSeen` is set when the token names the user's mailbox, even
 // when the line then turns out to be no header.
-std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall, bool& mailSeen);
+std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines& roomNames, const Bytes& userCall,
+                                             bool& mailSeen);
 
 // token + " #" + four-digit number + "/" + author + "  [" + title + "]"
 Bytes articleNodeText(const ArticleHeader& header);

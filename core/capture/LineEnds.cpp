@@ -15,10 +15,13 @@ constexpr char kCr = '\r';
 // Every x86-64 processor has SSE2.
 std::uint64_t quarterMask(const char* p) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCr)))));
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCr)))));
 }
 
-std::uint64_t blockMask(const char* p) { return quarterMask(p) | quarterMask(p + 16) << 16 | quarterMask(p + 32) << 32 | quarterMask(p + 48) << 48; }
+std::uint64_t blockMask(const char* p) {
+    return quarterMask(p) | quarterMask(p + 16) << 16 | quarterMask(p + 32) << 32 | quarterMask(p + 48) << 48;
+}
 
 void findWithSse2(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
     for (std::size_t k = 0; k < blocks; ++k) masks[k] = blockMask(bytes + 64 * k);
@@ -26,11 +29,13 @@ void findWithSse2(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
 
 [[gnu::target("avx2")]] std::uint64_t halfMaskAvx2(const char* p) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kCr)))));
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kCr)))));
 }
 
 [[gnu::target("avx2")]] void findWithAvx2(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
-    for (std::size_t k = 0; k < blocks; ++k) masks[k] = halfMaskAvx2(bytes + 64 * k) | halfMaskAvx2(bytes + 64 * k + 32) << 32;
+    for (std::size_t k = 0; k < blocks; ++k)
+        masks[k] = halfMaskAvx2(bytes + 64 * k) | halfMaskAvx2(bytes + 64 * k + 32) << 32;
 }
 
 bool hasAvx2() {

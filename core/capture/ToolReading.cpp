@@ -47,7 +47,8 @@ bool ToolReading::read(const std::string& path, LoadMode mode, bool saveToFile) 
         std::fflush(stdout);
         if (result.newMailSeen) std::fputs("You have a New Mail!!\n", stderr);
         if (result.tableFull) {
-            say(path + ": the article table is full (" + std::to_string(kArticleSlots - 1) + " articles); the rest was not filed");
+            say(path + ": the article table is full (" + std::to_string(kArticleSlots - 1) +
+                " articles); the rest was not filed");
         }
         reader_.writeMembers();
         return true;

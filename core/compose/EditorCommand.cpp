@@ -42,7 +42,8 @@ std::optional<EditorCommand> splitEditorCommand(const Bytes& setting) {
 
 std::optional<EditorCommand> editorCommandFromSetting(const Bytes& setting) {
     struct stat st {};
-    if (!setting.empty() && ::stat(pathFromSetting(setting).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return EditorCommand{setting, {}};
+    if (!setting.empty() && ::stat(pathFromSetting(setting).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return EditorCommand{setting, {}};
     return splitEditorCommand(setting);
 }
 

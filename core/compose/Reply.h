@@ -17,8 +17,8 @@ struct ReplyHeading {
 
 // Room token: the label up to its first blank, at most 12 bytes. Title: from byte len(token)+17
 // (counting from 1) up to the first "]", never beyond byte 62 and never through the middle of a
-// double-byte character, with "Re: " in front unless it starts with "Re", "RE" or "re". A token equal to `userCall` marks a mail to the user, which is
-// answered to the six-byte author field at byte len(token)+8, blanks included.
+// double-byte character, with "Re: " in front unless it starts with "Re", "RE" or "re". A token equal to `userCall`
+// marks a mail to the user, which is answered to the six-byte author field at byte len(token)+8, blanks included.
 ReplyHeading replyHeadingFromLabel(const Bytes& label, const Bytes& userCall);
 
 }  // namespace mirview

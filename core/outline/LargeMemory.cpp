@@ -1,7 +1,7 @@
 #include "core/outline/LargeMemory.h"
 
-#include <cstdint>
 #include <sys/mman.h>
+#include <cstdint>
 
 namespace mirview {
 

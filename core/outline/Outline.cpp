@@ -4,11 +4,17 @@
 
 namespace mirview {
 
-NodeId ArticleOutline::addTopLevel(std::string_view text, std::int32_t data) { return add(kNoNode, text, data, textHash(text)); }
+NodeId ArticleOutline::addTopLevel(std::string_view text, std::int32_t data) {
+    return add(kNoNode, text, data, textHash(text));
+}
 
-NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data) { return add(parent, text, data, textHash(text)); }
+NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data) {
+    return add(parent, text, data, textHash(text));
+}
 
-NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) { return add(parent, text, data, hash); }
+NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) {
+    return add(parent, text, data, hash);
+}
 
 NodeId ArticleOutline::add(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) {
     const NodeId id = static_cast<NodeId>(nodes_.size());

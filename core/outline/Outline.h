@@ -18,7 +18,7 @@ inline constexpr NodeId kNoNode = -1;
 inline constexpr std::int32_t kPlaceholderData = -1;  // data of mail and room nodes
 
 struct OutlineNode {
-    std::string_view text;  // held by the outline, valid until it is cleared
+    std::string_view text;                 // held by the outline, valid until it is cleared
     std::int32_t data = kPlaceholderData;  // article slot, or kPlaceholderData
     NodeId parent = kNoNode;
     std::int32_t row = 0;  // position among its parent's children (or among the top level)

@@ -12,7 +12,8 @@ std::string ProgramState::firstRunFlagPath() const { return programDir + kFirstR
 
 const Lines& ProgramState::nodeText(NodeId id) const {
     const std::int32_t data = outline.node(id).data;
-    if (data == kPlaceholderData || data < 0 || static_cast<std::size_t>(data) >= articleTexts.size()) return placeholderText;
+    if (data == kPlaceholderData || data < 0 || static_cast<std::size_t>(data) >= articleTexts.size())
+        return placeholderText;
     return articleTexts[static_cast<std::size_t>(data)];
 }
 

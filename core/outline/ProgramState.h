@@ -16,9 +16,9 @@ enum class LoadMode { DailyLog, ChosenFile, PastLog, CallCapture };
 inline constexpr int kArticleSlots = 65536;  // slot 0 is the room list; 1..65535 are articles
 
 struct ProgramState {
-    std::string programDir;  // ends with "/"
+    std::string programDir;     // ends with "/"
     std::string executableDir;  // where the program and its helpers are installed, ends with "/"
-    Bytes todayStamp;        // MMDD
+    Bytes todayStamp;           // MMDD
     Bytes userCall;
     Lines members;
     // Slot 0 holds the room list; slots 1.. hold filed articles. Grows as articles are filed,

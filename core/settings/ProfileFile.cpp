@@ -1,8 +1,8 @@
 #include "core/settings/ProfileFile.h"
 
+#include <strings.h>
 #include <cstdint>
 #include <optional>
-#include <strings.h>
 
 namespace mirview {
 
@@ -66,7 +66,10 @@ int parseProfileInteger(const Bytes& stored, int fallback) {
         std::uint32_t number = 0;
         for (; i < value.size(); ++i) {
             char c = value[i];
-            int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            int digit = (c >= '0' && c <= '9')   ? c - '0'
+                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : -1;
             if (digit < 0) return fallback;
             number = number * 16 + static_cast<std::uint32_t>(digit);
         }

@@ -1,9 +1,9 @@
 #include "core/settings/SideFiles.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <ctime>
 
 #include "core/text/Cp932.h"
 
@@ -71,7 +71,7 @@ std::string executableDir() {
 
 std::string todayStamp() {
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     char stamp[16];
     std::snprintf(stamp, sizeof stamp, "%02d%02d", local.tm_mon + 1, local.tm_mday);

@@ -1,8 +1,8 @@
 #include "core/text/Cp932.h"
 
-#include <cerrno>
-#include <algorithm>
 #include <iconv.h>
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 namespace mirview {
@@ -12,7 +12,8 @@ namespace {
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert between CP932 and UTF-8");
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert between CP932 and UTF-8");
     }
     ~Converter() { ::iconv_close(cd_); }
     Converter(const Converter&) = delete;

@@ -1,18 +1,19 @@
 #include "core/text/TextFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace mirview {
 
 FileError::FileError(const std::string& path, const std::string& action)
-    : std::runtime_error(action + ": " + path + (errno ? std::string(" (") + std::strerror(errno) + ")" : std::string())),
+    : std::runtime_error(action + ": " + path +
+                         (errno ? std::string(" (") + std::strerror(errno) + ")" : std::string())),
       path_(path) {}
 
 Lines splitLines(const Bytes& text) {
@@ -130,9 +131,7 @@ void writeFileAtomic(const std::string& path, const Bytes& content) {
     }
 }
 
-void writeLinesAtomic(const std::string& path, const Lines& lines) {
-    writeFileAtomic(path, joinLinesCrLf(lines));
-}
+void writeLinesAtomic(const std::string& path, const Lines& lines) { writeFileAtomic(path, joinLinesCrLf(lines)); }
 
 void appendToFile(const std::string& path, const Bytes& content) {
     const std::string target = resolveNoCase(path);
@@ -174,8 +173,6 @@ bool existsNoCase(const std::string& path) {
     return ::stat(resolveNoCase(path).c_str(), &st) == 0;
 }
 
-bool removeNoCase(const std::string& path) {
-    return ::unlink(resolveNoCase(path).c_str()) == 0;
-}
+bool removeNoCase(const std::string& path) { return ::unlink(resolveNoCase(path).c_str()) == 0; }
 
 }  // namespace mirview

@@ -1,6 +1,7 @@
 // Keyboard and screen-reader access: every window the program makes, seen through Qt's
 // accessibility interface in process; and whole rounds of work done by keyboard alone.
 
+#include <sys/stat.h>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -25,16 +26,15 @@
 #include <QTreeView>
 #include <QWindow>
 #include <filesystem>
-#include <sys/stat.h>
 
-#include "app/Program.h"
 #include "app/MainWindow.h"
-#include "ui/board/CallProgressDialog.h"
-#include "ui/compose/MailFormDialog.h"
-#include "ui/common/OutlineModel.h"
+#include "app/Program.h"
 #include "core/text/TextFile.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "ui/board/CallProgressDialog.h"
+#include "ui/common/OutlineModel.h"
+#include "ui/compose/MailFormDialog.h"
 
 using namespace mirview;
 
@@ -63,15 +63,17 @@ QAccessibleInterface* accessible(QWidget* w) { return QAccessible::queryAccessib
 bool partOfQtControl(const QWidget* w, const QWidget* window) {
     if (qobject_cast<const QScrollBar*>(w) || qobject_cast<const QHeaderView*>(w)) return true;
     for (const QWidget* up = w->parentWidget(); up && up != window; up = up->parentWidget()) {
-        if (qobject_cast<const QTabBar*>(up) || qobject_cast<const QComboBox*>(up) || qobject_cast<const QMenuBar*>(up)) return true;
+        if (qobject_cast<const QTabBar*>(up) || qobject_cast<const QComboBox*>(up) || qobject_cast<const QMenuBar*>(up))
+            return true;
     }
     return false;
 }
 
 // What a user works with: the controls that an accessible name must describe.
 bool isInput(const QWidget* w) {
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
-           qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QComboBox*>(w);
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QComboBox*>(w);
 }
 bool isInteractive(const QWidget* w) { return isInput(w) || qobject_cast<const QAbstractButton*>(w); }
 
@@ -107,21 +109,23 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-            ++events;
-            break;
-        default:
-            break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+                ++events;
+                break;
+            default:
+                break;
         }
         return false;
     }
 };
 
-const Bytes kCapture = "SALON>N1\r\n[SALON 0121] JR1ABC 26/12/20 09:01      5 Meeting\r\nhello\r\n----- End of Message -----\r\nSALON>B\r\n";
+const Bytes kCapture =
+    "SALON>N1\r\n[SALON 0121] JR1ABC 26/12/20 09:01      5 Meeting\r\nhello\r\n----- End of Message "
+    "-----\r\nSALON>B\r\n";
 
 }  // namespace
 
@@ -135,13 +139,16 @@ class AccessibilityTest : public QObject {
     // given and notes each start, a work and an upload directory, one room and one member.
     void setUpProgramDir() {
         const std::string script = dir->file("edit.sh");
-        writeFileAtomic(script, "#!/bin/sh\nprintf 'typed\\r\\n' >> \"$1\"\nprintf '%s\\n' \"$1\" >> '" + dir->file("starts") + "'\n");
+        writeFileAtomic(script, "#!/bin/sh\nprintf 'typed\\r\\n' >> \"$1\"\nprintf '%s\\n' \"$1\" >> '" +
+                                    dir->file("starts") + "'\n");
         ::chmod(script.c_str(), 0755);
         std::filesystem::create_directory(dir->file("work"));
         std::filesystem::create_directory(dir->file("up"));
-        writeFileAtomic(dir->file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1ABC\r\nInyou=>\r\nSign=de JA1ABC\r\nToolBar=1\r\n\r\n"
-                                                  "[Dir]\r\nEditorPath=" + script + "\r\nTmpDir=" + dir->file("work/") +
-                                                      "\r\nUpFile=" + dir->file("up/") + "\r\nLogPath=" + dir->path() + "\r\n");
+        writeFileAtomic(dir->file("MIRVIEW.INI"),
+                        "[Data]\r\nCallSign=JA1ABC\r\nInyou=>\r\nSign=de JA1ABC\r\nToolBar=1\r\n\r\n"
+                        "[Dir]\r\nEditorPath=" +
+                            script + "\r\nTmpDir=" + dir->file("work/") + "\r\nUpFile=" + dir->file("up/") +
+                            "\r\nLogPath=" + dir->path() + "\r\n");
         writeFileAtomic(dir->file("RoomList.TXT"), "  1. SALON    : room\r\n");
         writeFileAtomic(dir->file("Member.txt"), "JR1ABC\r\n");
         writeFileAtomic(dir->file("capture.log"), kCapture);
@@ -152,7 +159,8 @@ class AccessibilityTest : public QObject {
         form.action(QStringLiteral("KU1"))->trigger();
         QList<QWidget*> windows{&form};
         for (QWidget* w : form.findChildren<QWidget*>()) {
-            if (w->isWindow() && !qobject_cast<QMenu*>(w) && !partOfQtControl(w, &form) && w->parentWidget() == &form) windows << w;
+            if (w->isWindow() && !qobject_cast<QMenu*>(w) && !partOfQtControl(w, &form) && w->parentWidget() == &form)
+                windows << w;
         }
         for (QWidget* w : windows) w->hide();
         return windows;
@@ -175,8 +183,9 @@ private slots:
         QStringList names;
         for (QWidget* w : windows) names << w->objectName();
         names.sort();
-        QCOMPARE(names, (QStringList{"AboutBox", "BtnBottomDlg", "BtnBottomDlg1", "DirSelDig", "Form1", "Form6", "Form7", "Form9",
-                                     "HelpWindow", "InfoTerm", "OKBottomDlg", "OKBottomDlg1", "SetUp"}));
+        QCOMPARE(names,
+                 (QStringList{"AboutBox", "BtnBottomDlg", "BtnBottomDlg1", "DirSelDig", "Form1", "Form6", "Form7",
+                              "Form9", "HelpWindow", "InfoTerm", "OKBottomDlg", "OKBottomDlg1", "SetUp"}));
 
         int controls = 0;
         for (QWidget* window : windows) {
@@ -186,24 +195,29 @@ private slots:
                 QVERIFY2(iface, qPrintable(pathOf(w)));
                 if (isInteractive(w)) {
                     ++controls;
-                    QVERIFY2(!iface->text(QAccessible::Name).isEmpty(), qPrintable(pathOf(w) + " has no accessible name"));
+                    QVERIFY2(!iface->text(QAccessible::Name).isEmpty(),
+                             qPrintable(pathOf(w) + " has no accessible name"));
                 }
                 // An input control is named by the label it is the buddy of, or by a name of its
                 // own where it has no label.
                 if (isInput(w)) {
-                    QVERIFY2(hasLabelRelation(w) || !w->accessibleName().isEmpty(), qPrintable(pathOf(w) + " has neither label nor name"));
+                    QVERIFY2(hasLabelRelation(w) || !w->accessibleName().isEmpty(),
+                             qPrintable(pathOf(w) + " has neither label nor name"));
                 }
                 if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->text().isEmpty()) {
-                    QVERIFY2(!iface->text(QAccessible::Description).isEmpty(), qPrintable(pathOf(w) + " is a picture button without description"));
+                    QVERIFY2(!iface->text(QAccessible::Description).isEmpty(),
+                             qPrintable(pathOf(w) + " is a picture button without description"));
                 }
                 if (auto* label = qobject_cast<QLabel*>(w)) {
                     if (!label->pixmap().isNull()) {
-                        QVERIFY2(!iface->text(QAccessible::Name).isEmpty() && !iface->text(QAccessible::Description).isEmpty(),
+                        QVERIFY2(!iface->text(QAccessible::Name).isEmpty() &&
+                                     !iface->text(QAccessible::Description).isEmpty(),
                                  qPrintable(pathOf(w) + " is a picture without name or description"));
                     }
                     if (QWidget* buddy = label->buddy()) {
                         bool related = false;
-                        for (const auto& relation : accessible(buddy)->relations(QAccessible::Label)) related |= relation.first == iface;
+                        for (const auto& relation : accessible(buddy)->relations(QAccessible::Label))
+                            related |= relation.first == iface;
                         QVERIFY2(related, qPrintable(pathOf(w) + " is not the label of " + pathOf(buddy)));
                     }
                 }
@@ -232,16 +246,20 @@ private slots:
         QTest::addColumn<QString>("defaultButton");
         QTest::addColumn<QString>("cancelButton");
         auto row = [](const char* dialog, QStringList order, const char* def, const char* cancel) {
-            QTest::newRow(dialog) << QString::fromUtf8(dialog) << order << QString::fromUtf8(def) << QString::fromUtf8(cancel);
+            QTest::newRow(dialog) << QString::fromUtf8(dialog) << order << QString::fromUtf8(def)
+                                  << QString::fromUtf8(cancel);
         };
-        row("DirSelDig", {"DriveComboBox1", "DirectoryListBox1", "OkButton", "CancelButton"}, "OkButton", "CancelButton");
+        row("DirSelDig", {"DriveComboBox1", "DirectoryListBox1", "OkButton", "CancelButton"}, "OkButton",
+            "CancelButton");
         row("SetUp",
-            {"CallSign", "Inyou", "Sign", "EditorPath", "SpeedButton4", "tmpdir", "SpeedButton3", "logpath", "SpeedButton2", "Upload",
-             "SpeedButton1", "logname", "Edit2", "OkButton", "CancelButton", "qt_tabwidget_tabbar"},
+            {"CallSign", "Inyou", "Sign", "EditorPath", "SpeedButton4", "tmpdir", "SpeedButton3", "logpath",
+             "SpeedButton2", "Upload", "SpeedButton1", "logname", "Edit2", "OkButton", "CancelButton",
+             "qt_tabwidget_tabbar"},
             "OkButton", "CancelButton");
         row("Form9", {"NextButton1"}, "NextButton1", "");
         row("AboutBox", {"OKButton"}, "OKButton", "");
-        row("BtnBottomDlg", {"ListBox2", "Edit1", "BitBtn1", "BitBtn2", "ListBox1", "OKBtn", "CancelBtn"}, "OKBtn", "CancelBtn");
+        row("BtnBottomDlg", {"ListBox2", "Edit1", "BitBtn1", "BitBtn2", "ListBox1", "OKBtn", "CancelBtn"}, "OKBtn",
+            "CancelBtn");
         row("Form6", {"Edit1", "Memo1", "BitBtn1", "BitBtn2"}, "BitBtn1", "BitBtn2");
         row("Form7", {"ListBox1", "Button1"}, "Button1", "");
         row("BtnBottomDlg1", {"Edit1", "Edit2", "Button1", "Button2"}, "Button1", "Button2");
@@ -294,7 +312,8 @@ private slots:
         if (cancelButton.isEmpty()) return;
         QVERIFY(showActive(d));
         d->setResult(QDialog::Accepted);
-        for (int i = 0; i < 20 && focusName() != cancelButton; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (int i = 0; i < 20 && focusName() != cancelButton; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(focusName(), cancelButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_VERIFY(!d->isVisible());
@@ -342,8 +361,8 @@ private slots:
             prompter.dialogs.push_back(note);
             form.action(QStringLiteral("KW1"))->trigger();
         }
-        const QStringList once{"BtnBottomDlg1:Edit1", "SetUp:CallSign", "OKBottomDlg:OKBtn", "AboutBox:OKButton",
-                               "BtnBottomDlg:ListBox2", "Form6:Edit1"};
+        const QStringList once{"BtnBottomDlg1:Edit1", "SetUp:CallSign",        "OKBottomDlg:OKBtn",
+                               "AboutBox:OKButton",   "BtnBottomDlg:ListBox2", "Form6:Edit1"};
         QCOMPARE(focused, once + once);
     }
 
@@ -358,8 +377,8 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << focusName();
         }
-        QCOMPARE(walked, (QStringList{"sheet", "View", "ExplorerButton1", "ExplorerButton2", "ExplorerButton3", "ExplorerButton4",
-                                      "ExplorerButton5", "ExplorerButton6", "sheet"}));
+        QCOMPARE(walked, (QStringList{"sheet", "View", "ExplorerButton1", "ExplorerButton2", "ExplorerButton3",
+                                      "ExplorerButton4", "ExplorerButton5", "ExplorerButton6", "sheet"}));
 
         // The help is a window of its own; Escape closes it as it closes a dialog.
         QTest::keyClick(&form, Qt::Key_H, Qt::AltModifier);
@@ -376,8 +395,12 @@ private slots:
     void everyToolbarCommandIsAMenuItem_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("item");
-        for (const auto& [button, item] : {std::pair{"ExplorerButton1", "KUpLoad1"}, {"ExplorerButton2", "KW1"}, {"ExplorerButton3", "K6"},
-                                           {"ExplorerButton4", "KO1"}, {"ExplorerButton5", "KR1"}, {"ExplorerButton6", "K2"}}) {
+        for (const auto& [button, item] : {std::pair{"ExplorerButton1", "KUpLoad1"},
+                                           {"ExplorerButton2", "KW1"},
+                                           {"ExplorerButton3", "K6"},
+                                           {"ExplorerButton4", "KO1"},
+                                           {"ExplorerButton5", "KR1"},
+                                           {"ExplorerButton6", "K2"}}) {
             QTest::newRow(button) << QString::fromUtf8(button) << QString::fromUtf8(item);
         }
     }
@@ -399,7 +422,8 @@ private slots:
                 w->hide();
             }
             if (button == QStringLiteral("ExplorerButton4")) {
-                if (!QTest::qWaitFor([&] { return std::filesystem::exists(dir->file("starts")); }, 60000)) effect << "no editor";
+                if (!QTest::qWaitFor([&] { return std::filesystem::exists(dir->file("starts")); }, 60000))
+                    effect << "no editor";
                 effect << QString::fromStdString(fileBytes(dir->file("starts")));
             }
             return effect;
@@ -439,15 +463,17 @@ private slots:
             QTest::keyClick(sheet, key);
             current << sheet->currentIndex().data().toString();
         }
-        QCOMPARE(current, (QStringList{"    [MAIL]    : JA1ABC局宛のメールが届きます.", "  1. SALON    : room", "  1. SALON    : room",
-                                       "SALON #0121/JR1ABC  [Meeting ]"}));
+        QCOMPARE(current, (QStringList{"    [MAIL]    : JA1ABC局宛のメールが届きます.", "  1. SALON    : room",
+                                       "  1. SALON    : room", "SALON #0121/JR1ABC  [Meeting ]"}));
         QCOMPARE(form.parts().viewer->toPlainText(), QStringLiteral("hello\n----- End of Message -----"));
 
         prompter.answers.push_back(true);
         QTest::keyClick(sheet, Qt::Key_R, Qt::ControlModifier);
-        QCOMPARE(prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("アップロードファイルに書き込みますか？")});
-        QCOMPARE(fileBytes(dir->file("up/UpFile.TXT")),
-                 Bytes("W SALON\r\nRe: Meeting \r\n>hello\r\n>----- End of Message -----\r\ntyped\r\nde JA1ABC\r\n.\r\n"));
+        QCOMPARE(prompter.texts(QStringLiteral("question")),
+                 QStringList{QStringLiteral("アップロードファイルに書き込みますか？")});
+        QCOMPARE(
+            fileBytes(dir->file("up/UpFile.TXT")),
+            Bytes("W SALON\r\nRe: Meeting \r\n>hello\r\n>----- End of Message -----\r\ntyped\r\nde JA1ABC\r\n.\r\n"));
         QVERIFY(!std::filesystem::exists(dir->file("work/tmp.$$$")));
         qApp->removeEventFilter(&mice);
         QCOMPARE(mice.events, 0);
@@ -476,7 +502,8 @@ private slots:
             return wizard.result();
         });
         Program program(prompter);
-        QCOMPARE(focused, (QStringList{"NextButton1", "Edit5", "Edit6", "Edit8", "Edit9", "Memo12", "NextButton6", "AllSetting"}));
+        QCOMPARE(focused, (QStringList{"NextButton1", "Edit5", "Edit6", "Edit8", "Edit9", "Memo12", "NextButton6",
+                                       "AllSetting"}));
         QVERIFY(fileBytes(dir->file("MIRVIEW.INI")).find("CallSign=JA1XYZ\r\n") != Bytes::npos);
     }
 

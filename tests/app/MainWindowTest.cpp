@@ -10,12 +10,12 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "ui/common/QtText.h"
 #include "app/MainWindow.h"
-#include "ui/common/OutlineModel.h"
 #include "core/text/TextFile.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "ui/common/OutlineModel.h"
+#include "ui/common/QtText.h"
 
 using namespace mirview;
 
@@ -91,7 +91,8 @@ private slots:
             {"KE2", "ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙの編集(&E)", "", true},
         };
         for (const Row& r : rows)
-            QTest::newRow(r.name) << QString::fromUtf8(r.name) << QString::fromUtf8(r.caption) << QString::fromUtf8(r.shortcut) << r.enabled;
+            QTest::newRow(r.name) << QString::fromUtf8(r.name) << QString::fromUtf8(r.caption)
+                                  << QString::fromUtf8(r.shortcut) << r.enabled;
     }
 
     void everyMenuItemHasItsCaptionShortCutAndState() {
@@ -111,20 +112,22 @@ private slots:
         auto form = start();
         QStringList titles;
         for (QAction* menu : form->menuBar()->actions()) titles << menu->text();
-        QCOMPARE(titles, (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)"), QStringLiteral("編集(&E)"), QStringLiteral("機能(&A)"),
-                                      QStringLiteral("設定(&O)"), QStringLiteral("ﾍﾙﾌﾟ(&H)")}));
+        QCOMPARE(titles,
+                 (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)"), QStringLiteral("編集(&E)"), QStringLiteral("機能(&A)"),
+                              QStringLiteral("設定(&O)"), QStringLiteral("ﾍﾙﾌﾟ(&H)")}));
         QStringList popup;
         for (QAction* item : form->treeMenu()->actions())
             if (!item->isSeparator()) popup << item->objectName();
-        QCOMPARE(popup, (QStringList{QStringLiteral("K3"), QStringLiteral("K7"), QStringLiteral("K8"), QStringLiteral("KR2"),
-                                     QStringLiteral("KS1"), QStringLiteral("KE2")}));
+        QCOMPARE(popup, (QStringList{QStringLiteral("K3"), QStringLiteral("K7"), QStringLiteral("K8"),
+                                     QStringLiteral("KR2"), QStringLiteral("KS1"), QStringLiteral("KE2")}));
     }
 
     void toolbarButtonsCarryCaptionsAndHints() {
         auto form = start();
-        const char* expected[][3] = {{"ExplorerButton1", "開く", "Fileを開く"},   {"ExplorerButton2", "メール", "メールを出す"},
-                                     {"ExplorerButton3", "メンバー", "メンバー一覧"}, {"ExplorerButton4", "編集", "ｱｯﾌﾟﾌｧｲﾙ編集"},
-                                     {"ExplorerButton5", "書き込み", "ルームに書き込む"}, {"ExplorerButton6", "設定", ""}};
+        const char* expected[][3] = {
+            {"ExplorerButton1", "開く", "Fileを開く"},           {"ExplorerButton2", "メール", "メールを出す"},
+            {"ExplorerButton3", "メンバー", "メンバー一覧"},     {"ExplorerButton4", "編集", "ｱｯﾌﾟﾌｧｲﾙ編集"},
+            {"ExplorerButton5", "書き込み", "ルームに書き込む"}, {"ExplorerButton6", "設定", ""}};
         int x = 0;
         for (const auto& e : expected) {
             QToolButton* button = form->toolButton(QString::fromUtf8(e[0]));
@@ -138,13 +141,14 @@ private slots:
 
     void treeTopLevelFollowsTheRoomListAndCallsign() {
         // Shift-JIS room lines, an empty line and a repeated line each give a node.
-        writeFileAtomic(dir->file("roomlist.txt"), "  1. SALON    : \xd5\xb0\xbd\xde\xb0\r\n\r\n  8. QA\r\n  8. QA\r\n");
+        writeFileAtomic(dir->file("roomlist.txt"),
+                        "  1. SALON    : \xd5\xb0\xbd\xde\xb0\r\n\r\n  8. QA\r\n  8. QA\r\n");
         writeFileAtomic(dir->file("mirview.ini"), "[Data]\r\nCallSign=JR1ABC\r\nToolBar=1\r\n[Font]\r\nName=" +
                                                       std::string(40, 'F') + "\r\nSize=14\r\n");
         auto form = start();
-        QCOMPARE(topLevelTexts(*form),
-                 (QStringList{QStringLiteral("    [MAIL]    : JR1ABC局宛のメールが届きます."), QStringLiteral("  1. SALON    : ﾕｰｽﾞｰ"), QString(),
-                              QStringLiteral("  8. QA"), QStringLiteral("  8. QA")}));
+        QCOMPARE(topLevelTexts(*form), (QStringList{QStringLiteral("    [MAIL]    : JR1ABC局宛のメールが届きます."),
+                                                    QStringLiteral("  1. SALON    : ﾕｰｽﾞｰ"), QString(),
+                                                    QStringLiteral("  8. QA"), QStringLiteral("  8. QA")}));
         QVERIFY(form->parts().toolbar->isVisibleTo(form.get()));
         QVERIFY(form->action(QStringLiteral("toolb"))->isChecked());
         QCOMPARE(form->fontName(), QString(31, u'F'));

@@ -8,13 +8,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/Program.h"
 #include "app/MainWindow.h"
+#include "app/Program.h"
 #include "core/settings/LiveSettings.h"
 #include "core/settings/SideFiles.h"
-#include "ui/settings/SettingsDialog.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "ui/settings/SettingsDialog.h"
 
 using namespace mirview;
 

@@ -18,7 +18,8 @@
 
 namespace {
 
-const mirview::Lines kRooms = {"  1. SALON    : \xd5\xb0\xbb\xde\xb0", "  8. QA       : \x82\xc8\x82\xf1", "  9. ]]]      : [", "JA1ZZZ"};
+const mirview::Lines kRooms = {"  1. SALON    : \xd5\xb0\xbb\xde\xb0", "  8. QA       : \x82\xc8\x82\xf1",
+                               "  9. ]]]      : [", "JA1ZZZ"};
 
 // The data directory of every run: in memory where the system has it, since Member.txt is
 // flushed to disk at every new author. Removed at exit.
@@ -73,12 +74,15 @@ void readsAlikeFromFile(std::string_view text, const Reading& fromText, const mi
     mirview::writeFileAtomic(capture, mirview::Bytes(text));
     Reading fromFile;
     fromFile.reader.readFile(capture, mirview::LoadMode::ChosenFile, false);
-    if (fromFile.state.articleTexts != fromText.state.articleTexts || !sameNodes(fromFile.state, fromText.state)) __builtin_trap();
+    if (fromFile.state.articleTexts != fromText.state.articleTexts || !sameNodes(fromFile.state, fromText.state))
+        __builtin_trap();
 
     Reading counting;
     counting.reader.keepTexts = false;
     const mirview::ReadResult counted = counting.reader.readFile(capture, mirview::LoadMode::ChosenFile, false);
-    if (counted.filed != result.filed || counted.mail != result.mail || counting.state.articleCount != fromText.state.articleCount) __builtin_trap();
+    if (counted.filed != result.filed || counted.mail != result.mail ||
+        counting.state.articleCount != fromText.state.articleCount)
+        __builtin_trap();
     if (!sameNodes(counting.state, fromText.state)) __builtin_trap();
 }
 
@@ -93,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::optional<mirview::ArticleHeader> header = mirview::parseHeaderLine(first, kRooms, "JA1ZZZ", mailSeen)) {
         const mirview::Bytes label = mirview::articleNodeText(*header);
         if (label.size() != header->token.size() + header->author.size() + header->title.size() + 11) __builtin_trap();
-        if (header->examined.size() != first.size() + 1 || header->author.size() != 6 || header->title.size() > 40) __builtin_trap();
+        if (header->examined.size() != first.size() + 1 || header->author.size() != 6 || header->title.size() > 40)
+            __builtin_trap();
     }
 
     // The whole input as a capture, from memory with the archive on, and from a file.
@@ -107,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t shift = size > 0 ? data[size - 1] % 128 : 0;
     const std::string shifted = std::string(kPiece - 66 - shift, 'x') + "\r\n" + std::string(bytes);
     Reading shiftedText;
-    const mirview::ReadResult shiftedResult = shiftedText.reader.readText(shifted, mirview::LoadMode::ChosenFile, false);
+    const mirview::ReadResult shiftedResult =
+        shiftedText.reader.readText(shifted, mirview::LoadMode::ChosenFile, false);
     readsAlikeFromFile(shifted, shiftedText, shiftedResult);
 
     for (const char* name : {"capture.log", "Member.txt", "Past$$$.Log"}) std::filesystem::remove(dataDir() + name);

@@ -14,7 +14,9 @@ void ScriptedPrompter::tell(QWidget*, const QString& caption, const QString& tex
     asked.push_back({QStringLiteral("message"), caption, text});
 }
 
-void ScriptedPrompter::reportError(QWidget*, const QString& text) { asked.push_back({QStringLiteral("error"), QString(), text}); }
+void ScriptedPrompter::reportError(QWidget*, const QString& text) {
+    asked.push_back({QStringLiteral("error"), QString(), text});
+}
 
 std::optional<QString> ScriptedPrompter::chooseOpenFile(QWidget*, const FileChoice& choice) {
     asked.push_back({QStringLiteral("file"), choice.title, choice.initialDir});

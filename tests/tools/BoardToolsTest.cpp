@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -123,25 +123,27 @@ private:
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::size_t start = 0;
-    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) out.push_back(text.substr(start, nl - start));
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out.push_back(text.substr(start, nl - start));
     return out;
 }
 
 // A data directory set up for calls to a simulator at `tnc`.
 struct SimSetup {
     explicit SimSetup(std::vector<std::string> simOptions = {}) {
-        std::vector<std::string> args = {tool("rbbs-sim"), "--state", dir.file("board"), "--link", tnc, "--connect-delay", "20"};
+        std::vector<std::string> args = {tool("rbbs-sim"),  "--state", dir.file("board"), "--link", tnc,
+                                         "--connect-delay", "20"};
         args.insert(args.end(), simOptions.begin(), simOptions.end());
         sim = std::make_unique<Child>(args);
         slave = sim->outLine();
         std::filesystem::create_directories(dir.file("work"));
         std::filesystem::create_directories(dir.file("up"));
-        writeFileAtomic(dir.file("MIRVIEW.INI"),
-                        "[Data]\r\nCallSign=JA1+++\r\n[Dir]\r\nTmpDir=" + dir.file("work/") + "\r\nUpFile=" + dir.file("up/") +
-                            "\r\n[Comm]\r\nCommPort=" + tnc + "\r\n");
-        writeLinesAtomic(dir.file("RoomList.TXT"),
-                         {"  1. SALON    : x", "  2. INFO     : x", "  5. TEST     : x", "  6. COMP     : x", "  7. HARD     : x",
-                          "  8. QA       : x", "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
+        writeFileAtomic(dir.file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1+++\r\n[Dir]\r\nTmpDir=" + dir.file("work/") +
+                                                     "\r\nUpFile=" + dir.file("up/") + "\r\n[Comm]\r\nCommPort=" + tnc +
+                                                     "\r\n");
+        writeLinesAtomic(dir.file("RoomList.TXT"), {"  1. SALON    : x", "  2. INFO     : x", "  5. TEST     : x",
+                                                    "  6. COMP     : x", "  7. HARD     : x", "  8. QA       : x",
+                                                    "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
     }
     std::unique_ptr<Child> call(bool upload = false) {
         std::vector<std::string> args = {tool("mirview-call"), "--data-dir", dir.path()};

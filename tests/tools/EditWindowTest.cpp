@@ -1,17 +1,17 @@
 // mirview-edit's window: Shift-JIS in, Shift-JIS with CR LF out, and no change lost unasked.
 
 #include <QAction>
-#include <QPlainTextEdit>
-#include <QStatusBar>
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
 
-#include "ui/common/QtText.h"
 #include "core/text/TextFile.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 #include "tools/mirview-edit/EditWindow.h"
+#include "ui/common/QtText.h"
 
 using namespace mirview;
 
@@ -53,7 +53,8 @@ private slots:
         commitText(editor, QStringLiteral("週末"));
         QVERIFY(window.isWindowModified());
         QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_S));
-        QCOMPARE(fileBytes(path), Bytes("\x83\x41\x83\x93\x83\x65\x83\x69\r\n\r\nsecond\r\nlast\r\n\x8f\x54\x96\x96\r\n"));
+        QCOMPARE(fileBytes(path),
+                 Bytes("\x83\x41\x83\x93\x83\x65\x83\x69\r\n\r\nsecond\r\nlast\r\n\x8f\x54\x96\x96\r\n"));
         QVERIFY(!window.isWindowModified());
         QVERIFY(prompter.asked.empty());
         QVERIFY(window.close());  // nothing unsaved: no question

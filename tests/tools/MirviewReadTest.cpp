@@ -1,13 +1,13 @@
 // mirview-read as scripts use it: a real child process on capture files in a data directory.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "core/settings/SideFiles.h"
@@ -25,7 +25,9 @@ const Bytes kSalon = "  1. SALON    : \xc3\xbd\xc4";
 const std::string kSalonUtf8 = "  1. SALON    : \xef\xbe\x83\xef\xbd\xbd\xef\xbe\x84";
 // The mail node of JA1ZZZ in UTF-8: "    [MAIL]    : JA1ZZZ局宛のメールが届きます."
 const std::string kMailNodeUtf8 =
-    "    [MAIL]    : JA1ZZZ\xe5\xb1\x80\xe5\xae\x9b\xe3\x81\xae\xe3\x83\xa1\xe3\x83\xbc\xe3\x83\xab\xe3\x81\x8c\xe5\xb1\x8a\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x99\x2e";
+    "    [MAIL]    : "
+    "JA1ZZZ\xe5\xb1\x80\xe5\xae\x9b\xe3\x81\xae\xe3\x83\xa1\xe3\x83\xbc\xe3\x83\xab\xe3\x81\x8c\xe5\xb1\x8a\xe3\x81\x8d"
+    "\xe3\x81\xbe\xe3\x81\x99\x2e";
 const std::string kMailMessage = "You have a New Mail!!\n";
 
 Bytes header(const Bytes& token, const Bytes& number, const Bytes& author, const Bytes& size, const Bytes& title) {
@@ -92,25 +94,32 @@ protected:
 TEST_F(MirviewRead, FilesEachCaptureInOrderWithEveryEffect) {
     writeLinesAtomic(dir.file("MEMBER.TXT"), {"qq1abc"});
     // Bytes that JSON must escape and bytes that are not Shift-JIS.
-    writeLinesAtomic(dir.file("a.log"), {header("SALON", "0001", "QQ1ABC", "  20", "<b>x</b>"), "say \"hi\" \\ \x01\t\x82", "-----",
-                                         header("JA1ZZZ", "0002", "QQ2DEF", "   2", "mail"), "hi", "-----",
-                                         header("JA1ZZZ", "0003", "QQ2DEF", "   2", "more"), "hi", "-----"});
+    writeLinesAtomic(dir.file("a.log"),
+                     {header("SALON", "0001", "QQ1ABC", "  20", "<b>x</b>"), "say \"hi\" \\ \x01\t\x82", "-----",
+                      header("JA1ZZZ", "0002", "QQ2DEF", "   2", "mail"), "hi", "-----",
+                      header("JA1ZZZ", "0003", "QQ2DEF", "   2", "more"), "hi", "-----"});
     writeLinesAtomic(dir.file("b.log"), {header("INFO", "0004", "QQ3GHI", "   2", "news"), "ok", "-----"});
 
     const ToolRun r = run({"--data-dir", dir.path(), dir.file("a.log"), dir.file("b.log")});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "{\"slot\":1,\"level\":2,\"parent\":\"" + kSalonUtf8 +
-                  "\",\"label\":\"SALON #0001/QQ1ABC  [<b>x</b> ]\",\"text\":[\"say \\\"hi\\\" \\\\ \\u0001\\u0009\xef\xbf\xbd\",\"-----\"]}\n"
-                  "{\"slot\":2,\"level\":2,\"parent\":\"" + kMailNodeUtf8 + "\",\"label\":\"JA1ZZZ #0002/QQ2DEF  [mail ]\",\"text\":[\"hi\",\"-----\"]}\n"
-                  "{\"slot\":3,\"level\":2,\"parent\":\"" + kMailNodeUtf8 + "\",\"label\":\"JA1ZZZ #0003/QQ2DEF  [more ]\",\"text\":[\"hi\",\"-----\"]}\n"
-                  "{\"slot\":4,\"level\":2,\"parent\":\"  2. INFO     : news\",\"label\":\"INFO #0004/QQ3GHI  [news ]\",\"text\":[\"ok\",\"-----\"]}\n");
+    EXPECT_EQ(r.out, "{\"slot\":1,\"level\":2,\"parent\":\"" + kSalonUtf8 +
+                         "\",\"label\":\"SALON #0001/QQ1ABC  [<b>x</b> ]\",\"text\":[\"say \\\"hi\\\" \\\\ "
+                         "\\u0001\\u0009\xef\xbf\xbd\",\"-----\"]}\n"
+                         "{\"slot\":2,\"level\":2,\"parent\":\"" +
+                         kMailNodeUtf8 +
+                         "\",\"label\":\"JA1ZZZ #0002/QQ2DEF  [mail ]\",\"text\":[\"hi\",\"-----\"]}\n"
+                         "{\"slot\":3,\"level\":2,\"parent\":\"" +
+                         kMailNodeUtf8 +
+                         "\",\"label\":\"JA1ZZZ #0003/QQ2DEF  [more ]\",\"text\":[\"hi\",\"-----\"]}\n"
+                         "{\"slot\":4,\"level\":2,\"parent\":\"  2. INFO     : news\",\"label\":\"INFO #0004/QQ3GHI  "
+                         "[news ]\",\"text\":[\"ok\",\"-----\"]}\n");
     EXPECT_EQ(r.err, kMailMessage);  // once for the reading that met mail
     EXPECT_EQ(file("MEMBER.TXT"), "qq1abc\r\nQQ2DEF\r\nQQ3GHI\r\n");
     EXPECT_FALSE(file("Member.txt"));
-    EXPECT_EQ(file("Past$$$.Log"), joinLinesCrLf({header("SALON", "0001", "QQ1ABC", "  20", "<b>x</b> "), "say \"hi\" \\ \x01\t\x82",
-                                                   "----- End of Message -----", "", header("INFO", "0004", "QQ3GHI", "   2", "news "), "ok",
-                                                   "----- End of Message -----", ""}));
+    EXPECT_EQ(file("Past$$$.Log"),
+              joinLinesCrLf({header("SALON", "0001", "QQ1ABC", "  20", "<b>x</b> "), "say \"hi\" \\ \x01\t\x82",
+                             "----- End of Message -----", "", header("INFO", "0004", "QQ3GHI", "   2", "news "), "ok",
+                             "----- End of Message -----", ""}));
 
     // The archive read back: room articles alone, nothing archived again.
     const std::optional<Bytes> archive = file("Past$$$.Log");
@@ -125,7 +134,8 @@ TEST_F(MirviewRead, FilesEachCaptureInOrderWithEveryEffect) {
 TEST_F(MirviewRead, AFileThatCannotBeOpenedStopsWithStatusOneAndKeepsWhatCameBefore) {
     writeLinesAtomic(dir.file("a.log"), {header("SALON", "0001", "QQ1ABC", "   2", "a"), "ok", "-----"});
     writeLinesAtomic(dir.file("c.log"), {header("SALON", "0002", "QQ2ABC", "   2", "c"), "ok", "-----"});
-    const ToolRun r = run({"--summary", "--data-dir", dir.path(), dir.file("a.log"), dir.file("absent.log"), dir.file("c.log")});
+    const ToolRun r =
+        run({"--summary", "--data-dir", dir.path(), dir.file("a.log"), dir.file("absent.log"), dir.file("c.log")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(dir.file("absent.log")), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "{\"filed\":1,\"mail\":0,\"members\":1}\n");
@@ -146,7 +156,8 @@ TEST_F(MirviewRead, AWriteErrorStopsWithStatusOneAndCountsWhatWasFiledBeforeIt) 
 
 TEST_F(MirviewRead, DailyLogFromTheSettingsAndTheDataDirectoryFromTheEnvironment) {
     // LogName "ログ" is Shift-JIS in the settings file and UTF-8 on the file system.
-    writeLinesAtomic(dir.file("MIRVIEW.INI"), {"[Data]", "CallSign=JA1ZZZ", "[Dir]", "LogPath=" + dir.path() + "logs/", "LogName=\x83\x8d\x83\x4f"});
+    writeLinesAtomic(dir.file("MIRVIEW.INI"), {"[Data]", "CallSign=JA1ZZZ", "[Dir]", "LogPath=" + dir.path() + "logs/",
+                                               "LogName=\x83\x8d\x83\x4f"});
     std::filesystem::create_directory(dir.file("logs"));
     const std::string daily = dir.file("logs/\xe3\x83\xad\xe3\x82\xb0" + todayStamp() + ".log");
     writeLinesAtomic(daily, {header("JA1ZZZ", "0001", "QQ1ABC", "   2", "a"), "ok", "-----"});

@@ -5,17 +5,17 @@
 // With --base, BASE runs right before each run of PROGRAM, and the line goes on with
 //   <median seconds of BASE> <median of the ratios of each run to the base run before it>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -91,7 +91,9 @@ int main(int argc, char** argv) {
         ++i;
     }
     if (i >= argc || (withBase && base.size() < 2)) {
-        std::fprintf(stderr, "usage: bench-run [--repeat N] [--remove FILE]... [--stdout FILE] (-- | --base BASE ARG... --) PROGRAM ARG...\n");
+        std::fprintf(stderr,
+                     "usage: bench-run [--repeat N] [--remove FILE]... [--stdout FILE] (-- | --base BASE ARG... --) "
+                     "PROGRAM ARG...\n");
         return 2;
     }
     std::vector<double> times;

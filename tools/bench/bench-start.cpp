@@ -11,18 +11,22 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Program.h"
-#include "ui/common/Prompter.h"
 #include "app/MainWindow.h"
+#include "app/Program.h"
 #include "ui/common/OutlineModel.h"
+#include "ui/common/Prompter.h"
 
 namespace {
 
 class AnswerEverything : public mirview::Prompter {
 public:
     bool askOkCancel(QWidget*, const QString&, const QString&) override { return true; }
-    void tell(QWidget*, const QString&, const QString& text) override { std::fprintf(stderr, "message: %s\n", text.toUtf8().constData()); }
-    void reportError(QWidget*, const QString& text) override { std::fprintf(stderr, "error: %s\n", text.toUtf8().constData()); }
+    void tell(QWidget*, const QString&, const QString& text) override {
+        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+    }
+    void reportError(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "error: %s\n", text.toUtf8().constData());
+    }
     std::optional<QString> chooseOpenFile(QWidget*, const mirview::FileChoice&) override { return std::nullopt; }
     std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return std::nullopt; }
     int runDialog(QDialog&) override { return QDialog::Accepted; }
@@ -43,7 +47,8 @@ int main(int argc, char* argv[]) {
     mirview::Program program(prompter);
     mirview::MainWindow& window = program.mainWindow();
     window.show();
-    while (!window.windowHandle() || !window.windowHandle()->isExposed()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     QApplication::processEvents();
 
     const QAbstractItemModel* model = window.parts().tree->model();

@@ -24,10 +24,14 @@ constexpr const char* kUserCall = "JA1+++";
 Bytes sjis(const char* utf8) { return mirview::utf8ToCp932(utf8).value(); }
 
 const char* const kRoomsUtf8[] = {
-    "  1. SALON    : ﾕｰｻﾞｰのｺﾐｭﾆｹｰｼｮﾝﾙｰﾑです.",       "  2. INFO     : お知らせ, 耳寄りな情報をどうぞ!!",
-    "  5. TEST     : ﾃｽﾄﾙｰﾑです.",                     "  6. COMP     : ｺﾝﾋﾟｭｰﾀｰ一般の会議室です.",
-    "  7. HARD     : ﾊｰﾄﾞｳｪｱに関する会議室です｡",     "  8. QA       : なんでも質問箱です.",
-    "  9. HOBBY    : 種類は問わない,趣味のルーム.",     " 10. ANIME    : アニメや声優に関するルームです.",
+    "  1. SALON    : ﾕｰｻﾞｰのｺﾐｭﾆｹｰｼｮﾝﾙｰﾑです.",
+    "  2. INFO     : お知らせ, 耳寄りな情報をどうぞ!!",
+    "  5. TEST     : ﾃｽﾄﾙｰﾑです.",
+    "  6. COMP     : ｺﾝﾋﾟｭｰﾀｰ一般の会議室です.",
+    "  7. HARD     : ﾊｰﾄﾞｳｪｱに関する会議室です｡",
+    "  8. QA       : なんでも質問箱です.",
+    "  9. HOBBY    : 種類は問わない,趣味のルーム.",
+    " 10. ANIME    : アニメや声優に関するルームです.",
     " 11. GEINOU   : 芸能界に関するルームです.",
 };
 const char* const kTokens[] = {"SALON", "INFO", "TEST", "COMP", "HARD", "QA", "HOBBY", "ANIME", "GEINOU"};
@@ -78,7 +82,8 @@ struct Article {
 
 Bytes headerLine(const Article& a) {
     char fields[64];
-    std::snprintf(fields, sizeof fields, " %04d] %-6s 97/11/20 21:%02d:%02d%4d ", a.number, a.author.c_str(), a.number % 60, a.number % 59, a.size);
+    std::snprintf(fields, sizeof fields, " %04d] %-6s 97/11/20 21:%02d:%02d%4d ", a.number, a.author.c_str(),
+                  a.number % 60, a.number % 59, a.size);
     return "[" + a.token + fields + a.title;
 }
 
@@ -141,6 +146,7 @@ int main(int argc, char** argv) {
     capture += "SALON>B\r\n*** DISCONNECTED\r\n";
     writeFile(dir + "capture.log", capture);
     writeFile(dir + "Past$$$.Log", archive);
-    std::printf("capture.log %zu bytes, Past$$$.Log %zu bytes, %d articles\n", capture.size(), archive.size(), kArticles);
+    std::printf("capture.log %zu bytes, Past$$$.Log %zu bytes, %d articles\n", capture.size(), archive.size(),
+                kArticles);
     return 0;
 }

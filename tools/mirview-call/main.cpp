@@ -10,18 +10,18 @@
 // Exit status: 0 the call completed; 1 the port could not be opened, the call failed or a file
 // could not be read or written; 2 a wrong command line; 128 + the signal when it was cancelled.
 
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
-#include <pthread.h>
 #include <string>
-#include <sys/eventfd.h>
-#include <sys/signalfd.h>
 #include <thread>
-#include <unistd.h>
 
 #include "core/board/CallScript.h"
 #include "core/capture/ToolReading.h"
@@ -58,9 +58,8 @@ public:
         signalFd_ = ::signalfd(-1, &signals, SFD_CLOEXEC);
         thread_ = std::thread([this, &stop] {
             pollfd fds[2] = {{signalFd_, POLLIN, 0}, {done_, POLLIN, 0}};
-            while (::poll(fds, 2, -1) < 0) {
-            }
-            signalfd_siginfo info {};
+            while (::poll(fds, 2, -1) < 0) {}
+            signalfd_siginfo info{};
             if ((fds[0].revents & POLLIN) && ::read(signalFd_, &info, sizeof info) == sizeof info) {
                 signal_ = static_cast<int>(info.ssi_signo);
                 stop.request();
@@ -79,7 +78,7 @@ public:
 private:
     int signalFd_ = -1;
     int done_ = -1;
-    std::atomic<int> signal_ {0};
+    std::atomic<int> signal_{0};
     std::thread thread_;
 };
 

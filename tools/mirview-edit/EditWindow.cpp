@@ -7,11 +7,11 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 
+#include "core/settings/ProfileFile.h"
+#include "core/text/Cp932.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
-#include "core/text/Cp932.h"
-#include "core/settings/ProfileFile.h"
 
 namespace mirview {
 
@@ -73,7 +73,10 @@ bool EditWindow::load() {
     Memo1_->setPlainText(text);
     Memo1_->document()->setModified(false);
     if (text.contains(kReplacement)) {
-        statusBar()->showMessage(QStringLiteral("Shift-JIS として読めないバイトを「%1」で表示しています。保存する前にその文字を消してください。").arg(kReplacement));
+        statusBar()->showMessage(
+            QStringLiteral(
+                "Shift-JIS として読めないバイトを「%1」で表示しています。保存する前にその文字を消してください。")
+                .arg(kReplacement));
     }
     return true;
 }
@@ -88,7 +91,8 @@ bool EditWindow::save() {
     const std::string target = resolveNoCase(path_);
     const std::optional<Bytes> now = existsNoCase(target) ? readFileBytes(target) : std::nullopt;
     if (now != onDisk_ &&
-        !prompter_.askOkCancel(this, kCaption, QStringLiteral("ファイルがほかのプログラムで変更されています。上書きしますか？"))) {
+        !prompter_.askOkCancel(this, kCaption,
+                               QStringLiteral("ファイルがほかのプログラムで変更されています。上書きしますか？"))) {
         return false;
     }
     const Bytes content = joinLinesCrLf(splitLines(*sjis));
@@ -106,7 +110,8 @@ bool EditWindow::save() {
 
 bool EditWindow::mayClose() {
     if (!Memo1_->document()->isModified()) return true;
-    if (prompter_.askOkCancel(this, kCaption, QStringLiteral("変更が保存されていません。保存しますか？"))) return save();
+    if (prompter_.askOkCancel(this, kCaption, QStringLiteral("変更が保存されていません。保存しますか？")))
+        return save();
     return prompter_.askOkCancel(this, kCaption, QStringLiteral("変更を保存せずに閉じますか？"));
 }
 

@@ -3,10 +3,10 @@
 
 #include <QApplication>
 
-#include "ui/common/Prompter.h"
-#include "ui/common/QtText.h"
 #include "core/settings/SideFiles.h"
 #include "tools/mirview-edit/EditWindow.h"
+#include "ui/common/Prompter.h"
+#include "ui/common/QtText.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

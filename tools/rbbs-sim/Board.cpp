@@ -30,7 +30,7 @@ Bytes sjis(const char* utf8) { return mirview::utf8ToCp932(utf8).value_or(utf8);
 
 Bytes now() {
     std::time_t t = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&t, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%y/%m/%d %H:%M", &tm);
@@ -71,10 +71,15 @@ void Board::prepare() {
     fs::create_directories(o_.stateDir);
     if (!fs::exists(o_.stateDir + "READ.TXT")) {
         const std::vector<Seed> seeds = {
-            {"SALON", "JR1ABC", "週末のミーティング",
+            {"SALON",
+             "JR1ABC",
+             "週末のミーティング",
              {"こんにちは。", "今度の日曜日に 430MHz でミーティングをしませんか。", "de JR1ABC"}},
-            {"SALON", "JH1XYZ", "Re: 週末のミーティング",
-             {">今度の日曜日に 430MHz でミーティングをしませんか。", "参加します。ｱﾝﾃﾅを新しくしました。", "de JH1XYZ"}},
+            {"SALON",
+             "JH1XYZ",
+             "Re: 週末のミーティング",
+             {">今度の日曜日に 430MHz でミーティングをしませんか。", "参加します。ｱﾝﾃﾅを新しくしました。",
+              "de JH1XYZ"}},
             {"INFO", "QQ0RBS", "RBBS 保守のお知らせ", {"今月末の夜、保守のため停止します。", "de SYSOP"}},
             {"QA", "JE1QRP", "MAXFRAME の値", {"TNC-2 の MAXFRAME はいくつにしていますか?", "de JE1QRP"}},
             {"HOBBY", "JF1MNO", "鉄道写真", {"ローカル線の写真を撮ってきました。", "de JF1MNO"}},
@@ -91,7 +96,8 @@ void Board::prepare() {
         mail.author = "JR1ABC";
         mail.date = now();
         mail.title = sjis("ミーティングの件");
-        mail.body = {o_.myCall + sjis(" さん、こんにちは。"), sjis("日曜日のミーティング、ぜひ来てください。"), "de JR1ABC"};
+        mail.body = {o_.myCall + sjis(" さん、こんにちは。"), sjis("日曜日のミーティング、ぜひ来てください。"),
+                     "de JR1ABC"};
         store(upper(o_.myCall), mail);
         mirview::appendToFile(o_.stateDir + "READ.TXT", "");
     }
@@ -154,8 +160,12 @@ void Board::prompt() {
 
 void Board::line(const Bytes& text) {
     switch (mode_) {
-    case Mode::Command: commandLine(text); break;
-    default: boardLine(text); break;
+        case Mode::Command:
+            commandLine(text);
+            break;
+        default:
+            boardLine(text);
+            break;
     }
 }
 
@@ -341,7 +351,9 @@ std::vector<Article> Board::articles(const Bytes& token) const {
 
 int Board::lastRead(const Bytes& token) const {
     int last = 0;
-    for (const Bytes& l : mirview::readFileBytes(o_.stateDir + "READ.TXT") ? mirview::readLinesOrThrow(o_.stateDir + "READ.TXT") : std::vector<Bytes>()) {
+    for (const Bytes& l : mirview::readFileBytes(o_.stateDir + "READ.TXT")
+                              ? mirview::readLinesOrThrow(o_.stateDir + "READ.TXT")
+                              : std::vector<Bytes>()) {
         std::size_t blank = l.find(' ');
         if (blank != Bytes::npos && l.substr(0, blank) == token) last = std::atoi(l.c_str() + blank + 1);
     }

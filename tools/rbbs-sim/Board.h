@@ -12,25 +12,25 @@ using Bytes = std::string;
 
 struct Options {
     Bytes boardCall = "QQ0RBS";
-    Bytes myCall = "JA1+++";       // the station that calls; its mailbox is read with the rooms
+    Bytes myCall = "JA1+++";  // the station that calls; its mailbox is read with the rooms
     Bytes prompt = "SALON>";
     Bytes listCommand = "N1";
     Bytes readCommand = "RN0";
     Bytes quitCommand = "B";
     std::vector<Bytes> rooms = {"SALON", "INFO", "TEST", "COMP", "HARD", "QA", "HOBBY", "ANIME", "GEINOU"};
-    std::string stateDir;          // ends with "/"
-    bool promptOnEmpty = false;    // print the prompt again for an empty line
-    bool withholdPrompt = false;   // never print the prompt
-    bool neverConnect = false;     // the connect line gets no answer
-    bool nulBytes = false;         // a NUL after every line end and inside every prompt
-    bool crOnly = false;           // line ends CR alone instead of CR LF
-    long fillBytes = 0;            // generate unread articles of about this many bytes at start
+    std::string stateDir;         // ends with "/"
+    bool promptOnEmpty = false;   // print the prompt again for an empty line
+    bool withholdPrompt = false;  // never print the prompt
+    bool neverConnect = false;    // the connect line gets no answer
+    bool nulBytes = false;        // a NUL after every line end and inside every prompt
+    bool crOnly = false;          // line ends CR alone instead of CR LF
+    long fillBytes = 0;           // generate unread articles of about this many bytes at start
 };
 
 struct Article {
     int number = 0;
     Bytes author;
-    Bytes date;   // YY/MM/DD HH:MM
+    Bytes date;  // YY/MM/DD HH:MM
     Bytes title;
     std::vector<Bytes> body;
 };

@@ -2,15 +2,7 @@
 // the terminal to open (and links it when asked), then serves one call after another until
 // SIGINT or SIGTERM.
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <iostream>
-#include <optional>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -18,6 +10,14 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
 
 #include "tools/rbbs-sim/Board.h"
 
@@ -47,7 +47,7 @@ std::vector<std::string> splitComma(const std::string& s) {
 }
 
 void makeRaw(int fd) {
-    termios tio {};
+    termios tio{};
     if (::tcgetattr(fd, &tio) != 0) return;
     ::cfmakeraw(&tio);
     ::tcsetattr(fd, TCSANOW, &tio);
@@ -66,26 +66,43 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) fail(a + " needs a value\n" + kUsage);
             return argv[++i];
         };
-        if (a == "--link") link = value();
-        else if (a == "--state") stateDir = value();
-        else if (a == "--mycall") options.myCall = value();
-        else if (a == "--board-call") options.boardCall = value();
-        else if (a == "--prompt") options.prompt = value();
-        else if (a == "--list-command") options.listCommand = value();
-        else if (a == "--read-command") options.readCommand = value();
-        else if (a == "--quit-command") options.quitCommand = value();
-        else if (a == "--rooms") options.rooms = splitComma(value());
-        else if (a == "--prompt-on-empty") options.promptOnEmpty = true;
-        else if (a == "--no-prompt") options.withholdPrompt = true;
-        else if (a == "--no-connect") options.neverConnect = true;
-        else if (a == "--nul") options.nulBytes = true;
-        else if (a == "--cr-only") options.crOnly = true;
-        else if (a == "--connect-delay") connectDelayMs = std::atoi(value().c_str());
-        else if (a == "--fill") options.fillBytes = std::atol(value().c_str());
+        if (a == "--link")
+            link = value();
+        else if (a == "--state")
+            stateDir = value();
+        else if (a == "--mycall")
+            options.myCall = value();
+        else if (a == "--board-call")
+            options.boardCall = value();
+        else if (a == "--prompt")
+            options.prompt = value();
+        else if (a == "--list-command")
+            options.listCommand = value();
+        else if (a == "--read-command")
+            options.readCommand = value();
+        else if (a == "--quit-command")
+            options.quitCommand = value();
+        else if (a == "--rooms")
+            options.rooms = splitComma(value());
+        else if (a == "--prompt-on-empty")
+            options.promptOnEmpty = true;
+        else if (a == "--no-prompt")
+            options.withholdPrompt = true;
+        else if (a == "--no-connect")
+            options.neverConnect = true;
+        else if (a == "--nul")
+            options.nulBytes = true;
+        else if (a == "--cr-only")
+            options.crOnly = true;
+        else if (a == "--connect-delay")
+            connectDelayMs = std::atoi(value().c_str());
+        else if (a == "--fill")
+            options.fillBytes = std::atol(value().c_str());
         else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
-        } else fail("unknown option " + a + "\n" + kUsage);
+        } else
+            fail("unknown option " + a + "\n" + kUsage);
     }
     if (stateDir.empty()) {
         const char* home = std::getenv("HOME");
@@ -103,7 +120,8 @@ int main(int argc, char** argv) {
     }
 
     int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) fail(std::string("posix_openpt: ") + std::strerror(errno));
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        fail(std::string("posix_openpt: ") + std::strerror(errno));
     const char* slaveName = ::ptsname(master);
     if (!slaveName) fail("ptsname failed");
     const std::string slavePath = slaveName;
@@ -148,7 +166,9 @@ int main(int argc, char** argv) {
         pending += board.takeOutput();
         if (board.connectPending() && !connectAt) connectAt = Clock::now() + std::chrono::milliseconds(connectDelayMs);
         if (!board.connectPending()) connectAt.reset();
-        pollfd fds[3] = {{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0}, {sigfd, POLLIN, 0}, {closes, POLLIN, 0}};
+        pollfd fds[3] = {{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0},
+                         {sigfd, POLLIN, 0},
+                         {closes, POLLIN, 0}};
         int timeout = -1;
         if (connectAt) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*connectAt - Clock::now()).count();
@@ -163,8 +183,7 @@ int main(int argc, char** argv) {
         if (fds[1].revents) break;
         if (fds[2].revents & POLLIN) {
             char events[4096];
-            while (::read(closes, events, sizeof events) > 0) {
-            }
+            while (::read(closes, events, sizeof events) > 0) {}
             ::ioctl(keep, TIOCNXCL);
         }
         if (connectAt && Clock::now() >= *connectAt) {

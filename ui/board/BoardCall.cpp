@@ -4,26 +4,28 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 
-#include "ui/common/Prompter.h"
-#include "ui/common/QtText.h"
-#include "ui/board/CallProgressDialog.h"
-#include "ui/board/CallQuestionDialogs.h"
 #include "core/compose/UploadFile.h"
-#include "ui/common/MainWindowParts.h"
 #include "core/settings/LiveSettings.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/SideFiles.h"
+#include "ui/board/CallProgressDialog.h"
+#include "ui/board/CallQuestionDialogs.h"
+#include "ui/common/MainWindowParts.h"
+#include "ui/common/Prompter.h"
+#include "ui/common/QtText.h"
 
 namespace mirview {
 
 namespace {
 
-QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
-BoardCall::BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, LiveSettings& live, CallConfirmDialog& OKBottomDlg, CallProgressDialog& InfoTerm,
-                       PendingUploadDialog& OKBottomDlg1)
+BoardCall::BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, LiveSettings& live,
+                     CallConfirmDialog& OKBottomDlg, CallProgressDialog& InfoTerm, PendingUploadDialog& OKBottomDlg1)
     : parts_(parts),
       fileCallCapture_(std::move(fileCallCapture)),
       live_(live),
@@ -34,7 +36,9 @@ BoardCall::BoardCall(MainWindowParts& parts, std::function<void()> fileCallCaptu
 
 BoardCall::~BoardCall() = default;
 
-void BoardCall::tell(const QString& text) { parts_.prompter.tell(parts_.window, QStringLiteral("ミルカログビュワー"), text); }
+void BoardCall::tell(const QString& text) {
+    parts_.prompter.tell(parts_.window, QStringLiteral("ミルカログビュワー"), text);
+}
 
 void BoardCall::fillParm() {
     const CallFields fields = live_.callFields();
@@ -98,7 +102,8 @@ void BoardCall::callBoard() {
     line_.attach(std::move(port));
 
     const std::string upload = uploadFilePath(parts_.state.settingsPath());
-    if (existsNoCase(upload) && parts_.prompter.runDialog(OKBottomDlg1_) == QDialog::Accepted) call.uploadFile = resolveNoCase(upload);
+    if (existsNoCase(upload) && parts_.prompter.runDialog(OKBottomDlg1_) == QDialog::Accepted)
+        call.uploadFile = resolveNoCase(upload);
 
     const int callId = InfoTerm_.beginCall();
     worker_.start(line_, call, callId);

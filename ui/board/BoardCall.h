@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "ui/board/CallWorker.h"
 #include "core/board/SerialLine.h"
 #include "core/text/TextFile.h"
+#include "ui/board/CallWorker.h"
 
 namespace mirview {
 
@@ -20,8 +20,8 @@ class PendingUploadDialog;
 
 class BoardCall {
 public:
-    BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, LiveSettings& live, CallConfirmDialog& OKBottomDlg, CallProgressDialog& InfoTerm,
-               PendingUploadDialog& OKBottomDlg1);
+    BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, LiveSettings& live,
+              CallConfirmDialog& OKBottomDlg, CallProgressDialog& InfoTerm, PendingUploadDialog& OKBottomDlg1);
     ~BoardCall();
 
     // Returns when the call is over and its capture filed.

@@ -72,7 +72,8 @@ void CallProgressDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Button1->setFocus();
     // A call that ended before the window came up closes it as soon as its loop runs.
-    if (ended_) QTimer::singleShot(0, this, [this] {
+    if (ended_)
+        QTimer::singleShot(0, this, [this] {
             if (isVisible()) done(Accepted);
         });
 }

@@ -46,9 +46,10 @@ CallConfirmDialog::CallConfirmDialog(QWidget* parent) : QDialog(parent) {
     setModal(true);
     resize(384, 300);
 
-    Label1 = wrappedLabel(QStringLiteral("　設定されているRBBSへのコネクトを開始します。設定を下のメモで確認して下さい。"
-                                         "もし、内容に変更がある場合は、設定ダイアログで設定し直して下さい。"),
-                          this);
+    Label1 =
+        wrappedLabel(QStringLiteral("　設定されているRBBSへのコネクトを開始します。設定を下のメモで確認して下さい。"
+                                    "もし、内容に変更がある場合は、設定ダイアログで設定し直して下さい。"),
+                     this);
     Parm = new QPlainTextEdit(this);
     Parm->setObjectName(QStringLiteral("Parm"));
     Parm->setReadOnly(true);
@@ -83,7 +84,8 @@ PendingUploadDialog::PendingUploadDialog(QWidget* parent) : QDialog(parent) {
     setModal(true);
     resize(320, 120);
 
-    Label1 = wrappedLabel(QStringLiteral("  まだアップロードしていないアーティクルがあります。ここでアップロードしますか？"), this);
+    Label1 = wrappedLabel(
+        QStringLiteral("  まだアップロードしていないアーティクルがあります。ここでアップロードしますか？"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1, 1);
     addButtons(*this, layout, OKBtn, CancelBtn, QStringLiteral("OK"));

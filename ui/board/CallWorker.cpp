@@ -18,13 +18,15 @@ public:
         const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         CallProgressDialog* target = infoTerm_;
         const int id = callId_;
-        QMetaObject::invokeMethod(target, [target, id, shown] { target->showProgress(id, shown); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            target, [target, id, shown] { target->showProgress(id, shown); }, Qt::QueuedConnection);
     }
 
     void finished(const CallOutcome&) override {
         CallProgressDialog* target = infoTerm_;
         const int id = callId_;
-        QMetaObject::invokeMethod(target, [target, id] { target->callEnded(id); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            target, [target, id] { target->callEnded(id); }, Qt::QueuedConnection);
     }
 
 private:

@@ -13,7 +13,9 @@ namespace {
 
 QByteArray toByteArray(const Bytes& bytes) { return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
-Bytes fromByteArray(const QByteArray& bytes) { return Bytes(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
+Bytes fromByteArray(const QByteArray& bytes) {
+    return Bytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 // The bytes the field was given, when its text is still what they showed as.
 std::optional<Bytes> untouched(const QObject* field, const QString& text) {

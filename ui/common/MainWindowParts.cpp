@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 #include <QTreeView>
 
-#include "ui/common/ProgramFont.h"
 #include "ui/common/OutlineModel.h"
+#include "ui/common/ProgramFont.h"
 
 namespace mirview {
 

@@ -26,15 +26,15 @@ struct MainWindowParts {
     QTreeView* tree = nullptr;
     OutlineModel* model = nullptr;
     QPlainTextEdit* viewer = nullptr;
-    QLabel* stateLabel = nullptr;  // reading and display state
-    QLabel* fileLabel = nullptr;  // "[Cannot open LOG File.]  "
+    QLabel* stateLabel = nullptr;    // reading and display state
+    QLabel* fileLabel = nullptr;     // "[Cannot open LOG File.]  "
     QWidget* toolbar = nullptr;      // Panel5
-    QAction* replyAction = nullptr;           // reply, enabled while an article is chosen
+    QAction* replyAction = nullptr;  // reply, enabled while an article is chosen
     QAction* copyAction = nullptr;
     QAction* selectAllAction = nullptr;
-    QAction* toolbarAction = nullptr;        // toolbar tick
-    QString fontName{};              // font of the tree and the viewer, at most 31 characters
-    int fontSize = 10;               // points
+    QAction* toolbarAction = nullptr;  // toolbar tick
+    QString fontName{};                // font of the tree and the viewer, at most 31 characters
+    int fontSize = 10;                 // points
 
     void setStateText(const QString& text) const;
     void setFileText(const QString& text) const;

@@ -8,8 +8,9 @@ namespace mirview {
 QString fixedJapaneseFamily() {
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
-        for (const QString& wanted : {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"), QStringLiteral("Noto Sans Mono CJK JP"),
-                                      QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic")}) {
+        for (const QString& wanted :
+             {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"), QStringLiteral("Noto Sans Mono CJK JP"),
+              QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic")}) {
             if (families.contains(wanted)) return wanted;
         }
         return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();

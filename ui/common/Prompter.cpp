@@ -47,7 +47,8 @@ std::optional<QString> QtPrompter::chooseOpenFile(QWidget* parent, const FileCho
 
 std::optional<QFont> QtPrompter::chooseFont(QWidget* parent, const QFont& initial) {
     bool ok = false;
-    QFont font = QFontDialog::getFont(&ok, initial, parent, QString(), QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
+    QFont font = QFontDialog::getFont(&ok, initial, parent, QString(),
+                                      QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
     if (!ok) return std::nullopt;
     return font;
 }

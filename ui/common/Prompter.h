@@ -13,7 +13,7 @@ namespace mirview {
 
 struct FileChoice {
     QString title;
-    QString filter;          // "Name|pattern|Name|pattern", as the program's dialogs give it
+    QString filter;  // "Name|pattern|Name|pattern", as the program's dialogs give it
     QString initialDir;
     QString initialName;
     bool mustExist = true;

@@ -14,7 +14,8 @@ QString toQt(std::string_view sjis) {
 std::optional<std::string> toSjis(const QString& text, QString* bad) {
     const QByteArray utf8 = text.toUtf8();
     std::string badUtf8;
-    std::optional<std::string> sjis = utf8ToCp932(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())), &badUtf8);
+    std::optional<std::string> sjis =
+        utf8ToCp932(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())), &badUtf8);
     if (!sjis && bad) *bad = QString::fromUtf8(badUtf8.data(), static_cast<qsizetype>(badUtf8.size()));
     return sjis;
 }

@@ -3,17 +3,17 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 
+#include "core/compose/Reply.h"
+#include "core/compose/UploadFile.h"
+#include "core/settings/LiveSettings.h"
+#include "core/settings/ProfileFile.h"
+#include "ui/common/MainWindowParts.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
 #include "ui/compose/EditorRun.h"
-#include "core/compose/Reply.h"
 #include "ui/compose/MailAddresseeDialog.h"
-#include "ui/compose/RoomMessageDialog.h"
 #include "ui/compose/MemberListWindow.h"
-#include "core/compose/UploadFile.h"
-#include "ui/common/MainWindowParts.h"
-#include "core/settings/LiveSettings.h"
-#include "core/settings/ProfileFile.h"
+#include "ui/compose/RoomMessageDialog.h"
 
 namespace mirview {
 
@@ -26,9 +26,14 @@ QString errorText(const FileError& error) { return QString::fromUtf8(error.what(
 
 }  // namespace
 
-Composer::Composer(MainWindowParts& parts, LiveSettings& live, MailAddresseeDialog& addressees, MemberListWindow& members, RoomMessageDialog& roomMessage,
-                   QObject* parent)
-    : QObject(parent), parts_(parts), live_(live), addressees_(addressees), members_(members), roomMessage_(roomMessage) {}
+Composer::Composer(MainWindowParts& parts, LiveSettings& live, MailAddresseeDialog& addressees,
+                   MemberListWindow& members, RoomMessageDialog& roomMessage, QObject* parent)
+    : QObject(parent),
+      parts_(parts),
+      live_(live),
+      addressees_(addressees),
+      members_(members),
+      roomMessage_(roomMessage) {}
 
 void Composer::writeReply() {
     const NodeId chosen = parts_.selectedNode();
@@ -52,7 +57,8 @@ void Composer::writeReply() {
         removeNoCase(workFile);
         return;
     }
-    const ReplyHeading heading = replyHeadingFromLabel(Bytes(parts_.state.outline.node(chosen).text), parts_.state.userCall);
+    const ReplyHeading heading =
+        replyHeadingFromLabel(Bytes(parts_.state.outline.node(chosen).text), parts_.state.userCall);
     writeFromWorkFile(workFile, heading.target, heading.title);
 }
 
@@ -84,7 +90,9 @@ void Composer::writeFromWorkFile(const std::string& workFile, const Bytes& targe
     try {
         prependToUploadFile(parts_.state.settingsPath(), buildCommandBlock(target, title, body, live_.sign()));
     } catch (const FileError& error) {
-        parts_.prompter.reportError(parts_.window, errorText(error) + QStringLiteral("\n本文は作業ファイル %1 に残っています。").arg(fromPath(workFile)));
+        parts_.prompter.reportError(
+            parts_.window,
+            errorText(error) + QStringLiteral("\n本文は作業ファイル %1 に残っています。").arg(fromPath(workFile)));
         return;
     }
     removeNoCase(workFile);

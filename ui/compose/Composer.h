@@ -20,8 +20,8 @@ class Composer : public QObject {
     Q_OBJECT
 public:
     // The dialogs are created once at program start and outlive the composer's use of them.
-    Composer(MainWindowParts& parts, LiveSettings& live, MailAddresseeDialog& addressees, MemberListWindow& members, RoomMessageDialog& roomMessage,
-             QObject* parent = nullptr);
+    Composer(MainWindowParts& parts, LiveSettings& live, MailAddresseeDialog& addressees, MemberListWindow& members,
+             RoomMessageDialog& roomMessage, QObject* parent = nullptr);
 
     // Reply to the chosen article (the popup item, Ctrl+R, a double click on an article).
     void writeReply();

@@ -10,9 +10,9 @@
 #include <QWidget>
 #include <vector>
 
+#include "core/compose/EditorCommand.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
-#include "core/compose/EditorCommand.h"
 
 namespace mirview {
 

@@ -3,23 +3,23 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMainWindow>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/compose/UploadFile.h"
+#include "core/settings/LiveSettings.h"
+#include "core/settings/ProfileFile.h"
+#include "core/text/Cp932.h"
+#include "resources/Pictures.h"
+#include "ui/common/DialogTools.h"
+#include "ui/common/MainWindowParts.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
-#include "ui/common/DialogTools.h"
 #include "ui/compose/MailFormDialog.h"
-#include "core/compose/UploadFile.h"
-#include "ui/common/MainWindowParts.h"
-#include "resources/Pictures.h"
-#include "core/text/Cp932.h"
-#include "core/settings/LiveSettings.h"
-#include "core/settings/ProfileFile.h"
 
 namespace mirview {
 

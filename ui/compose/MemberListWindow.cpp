@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/common/QtText.h"
 #include "ui/common/DialogTools.h"
+#include "ui/common/QtText.h"
 
 namespace mirview {
 

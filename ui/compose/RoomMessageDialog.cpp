@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/common/DialogTools.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
-#include "ui/common/DialogTools.h"
 
 namespace mirview {
 

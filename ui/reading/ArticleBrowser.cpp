@@ -4,19 +4,19 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTreeView>
 #include <algorithm>
 
+#include "core/settings/ProfileFile.h"
+#include "core/text/Cp932.h"
+#include "ui/common/OutlineModel.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
-#include "ui/common/OutlineModel.h"
-#include "core/text/Cp932.h"
-#include "core/settings/ProfileFile.h"
 
 namespace mirview {
 
@@ -148,12 +148,14 @@ void ArticleBrowser::selectAllText() {
 }
 
 void ArticleBrowser::chooseFont() {
-    const std::optional<QFont> chosen = parts_.prompter.chooseFont(parts_.window, programFont(parts_.fontName, parts_.fontSize));
+    const std::optional<QFont> chosen =
+        parts_.prompter.chooseFont(parts_.window, programFont(parts_.fontName, parts_.fontSize));
     if (!chosen) return;
     QString bad;
     const std::optional<Bytes> sjis = toSjis(chosen->family(), &bad);
     if (!sjis) {
-        parts_.prompter.tell(parts_.window, QStringLiteral("ミルカログビュワー"), cannotEncodeMessage(QStringLiteral("フォント名"), bad));
+        parts_.prompter.tell(parts_.window, QStringLiteral("ミルカログビュワー"),
+                             cannotEncodeMessage(QStringLiteral("フォント名"), bad));
         return;
     }
     const Bytes name = cutFontName(*sjis);

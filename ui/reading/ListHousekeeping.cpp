@@ -4,17 +4,19 @@
 #include <QPlainTextEdit>
 #include <optional>
 
-#include "ui/common/Prompter.h"
-#include "ui/common/QtText.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/SideFiles.h"
+#include "ui/common/Prompter.h"
+#include "ui/common/QtText.h"
 
 namespace mirview {
 
 ListHousekeeping::ListHousekeeping(MainWindowParts& parts, QObject* parent) : QObject(parent), parts_(parts) {}
 
 void ListHousekeeping::clearArticleList() {
-    if (!parts_.prompter.askOkCancel(parts_.window, QStringLiteral("確認"), QStringLiteral("リストの内容を全て消去します"))) return;
+    if (!parts_.prompter.askOkCancel(parts_.window, QStringLiteral("確認"),
+                                     QStringLiteral("リストの内容を全て消去します")))
+        return;
     ProgramState& state = parts_.state;
 
     state.articleTexts.erase(state.articleTexts.begin() + 1, state.articleTexts.end());
@@ -29,15 +31,18 @@ void ListHousekeeping::clearArticleList() {
     state.userCall = ProfileFile(state.settingsPath()).readString("Data", "CallSign", "JA1+++");
     buildTopLevel(state);
     if (!rooms) {
-        parts_.prompter.reportError(parts_.window, QStringLiteral("ルームリストを読み込めません: %1\n前のルームリストのままにしました。")
-                                                       .arg(fromPath(resolveNoCase(state.roomListPath()))));
+        parts_.prompter.reportError(
+            parts_.window, QStringLiteral("ルームリストを読み込めません: %1\n前のルームリストのままにしました。")
+                               .arg(fromPath(resolveNoCase(state.roomListPath()))));
     }
 }
 
 void ListHousekeeping::erasePastLog() {
     const std::string archive = parts_.state.programDir + "PAST$$$.LOG";
     if (!existsNoCase(archive)) return;
-    if (!parts_.prompter.askOkCancel(parts_.window, QStringLiteral("過去のログを消去"), QStringLiteral("消去してもよろしいですか？"))) return;
+    if (!parts_.prompter.askOkCancel(parts_.window, QStringLiteral("過去のログを消去"),
+                                     QStringLiteral("消去してもよろしいですか？")))
+        return;
     // An archive that another program holds stays; nothing is said.
     removeNoCase(archive);
 }

@@ -3,11 +3,11 @@
 #include <QMainWindow>
 #include <QTreeView>
 
-#include "ui/common/Prompter.h"
-#include "ui/common/QtText.h"
 #include "core/capture/CaptureReader.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/SideFiles.h"
+#include "ui/common/Prompter.h"
+#include "ui/common/QtText.h"
 
 namespace mirview {
 
@@ -24,26 +24,27 @@ std::string LogLoader::findFile(LoadMode mode) {
     const ProgramState& state = parts_.state;
     const ProfileFile settings(state.settingsPath());
     switch (mode) {
-    case LoadMode::ChosenFile: {
-        FileChoice choice;
-        choice.filter = QStringLiteral("LogFile|*.log|ALL|*.*");
-        choice.initialDir = toQt(settings.readString("Dir", "LogPath", ""));
-        const std::optional<QString> chosen = parts_.prompter.chooseOpenFile(parts_.window, choice);
-        return chosen ? toPath(*chosen) : std::string();
-    }
-    case LoadMode::PastLog:
-        return existsNoCase(state.pastLogPath()) ? state.pastLogPath() : std::string();
-    case LoadMode::CallCapture:
-        return pathFromSetting(settings.readString("Dir", "TmpDir", settingFromPath(defaultWorkDir()))) + "log.$$$";
-    case LoadMode::DailyLog: {
-        const std::string path = pathFromSetting(settings.readString("Dir", "LogPath", "") + settings.readString("Dir", "LogName", "Log") +
-                                             state.todayStamp + ".log");
-        if (!existsNoCase(path)) {
-            parts_.setFileText(QStringLiteral("[Cannot open LOG File.]  "));
-            return std::string();
+        case LoadMode::ChosenFile: {
+            FileChoice choice;
+            choice.filter = QStringLiteral("LogFile|*.log|ALL|*.*");
+            choice.initialDir = toQt(settings.readString("Dir", "LogPath", ""));
+            const std::optional<QString> chosen = parts_.prompter.chooseOpenFile(parts_.window, choice);
+            return chosen ? toPath(*chosen) : std::string();
         }
-        return path;
-    }
+        case LoadMode::PastLog:
+            return existsNoCase(state.pastLogPath()) ? state.pastLogPath() : std::string();
+        case LoadMode::CallCapture:
+            return pathFromSetting(settings.readString("Dir", "TmpDir", settingFromPath(defaultWorkDir()))) + "log.$$$";
+        case LoadMode::DailyLog: {
+            const std::string path =
+                pathFromSetting(settings.readString("Dir", "LogPath", "") +
+                                settings.readString("Dir", "LogName", "Log") + state.todayStamp + ".log");
+            if (!existsNoCase(path)) {
+                parts_.setFileText(QStringLiteral("[Cannot open LOG File.]  "));
+                return std::string();
+            }
+            return path;
+        }
     }
     return std::string();
 }
@@ -90,7 +91,9 @@ void LogLoader::readLog(LoadMode mode) {
     parts_.setStateText(QStringLiteral("待機中"));
 }
 
-void LogLoader::tellNewMail() { parts_.prompter.tell(parts_.window, kAppTitle, QStringLiteral("You have a New Mail!!")); }
+void LogLoader::tellNewMail() {
+    parts_.prompter.tell(parts_.window, kAppTitle, QStringLiteral("You have a New Mail!!"));
+}
 
 void LogLoader::reportFileError(const std::exception& error) {
     parts_.prompter.reportError(parts_.window, QString::fromUtf8(error.what()));

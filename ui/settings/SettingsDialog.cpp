@@ -17,12 +17,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/settings/ProfileFile.h"
+#include "core/settings/SideFiles.h"
+#include "ui/common/FieldText.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
-#include "ui/common/FieldText.h"
-#include "core/settings/ProfileFile.h"
-#include "core/settings/SideFiles.h"
 #include "ui/settings/DirectoryPicker.h"
 
 namespace mirview {
@@ -45,7 +45,8 @@ Bytes sjisOf(const QString& text) { return toSjis(text).value_or(Bytes()); }
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(MainWindowParts& parts, DirectoryPicker& dirSel, QWidget* parent) : QDialog(parent), parts_(parts), dirSel_(dirSel) {
+SettingsDialog::SettingsDialog(MainWindowParts& parts, DirectoryPicker& dirSel, QWidget* parent)
+    : QDialog(parent), parts_(parts), dirSel_(dirSel) {
     setObjectName(QStringLiteral("SetUp"));
     setWindowTitle(QStringLiteral("設定"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -53,7 +54,8 @@ SettingsDialog::SettingsDialog(MainWindowParts& parts, DirectoryPicker& dirSel, 
 
     TabbedNotebook1 = new QTabWidget(this);
     TabbedNotebook1->setObjectName(QStringLiteral("TabbedNotebook1"));
-    const QString pageNames[] = {QStringLiteral("設定１"), QStringLiteral("設定２"), QStringLiteral("ルーム設定"), QStringLiteral("通信設定")};
+    const QString pageNames[] = {QStringLiteral("設定１"), QStringLiteral("設定２"), QStringLiteral("ルーム設定"),
+                                 QStringLiteral("通信設定")};
     QWidget* pages[4];
     for (int i = 0; i < 4; ++i) {
         pages[i] = new QWidget(TabbedNotebook1);
@@ -100,7 +102,8 @@ void SettingsDialog::buildPage1(QWidget* page) {
         b->setObjectName(QString::fromUtf8(name));
         b->setIcon(style()->standardIcon(icon));
         b->setAccessibleName(QString::fromUtf8(accessibleName));
-        b->setAccessibleDescription(icon == QStyle::SP_FileIcon ? QStringLiteral("ファイルを選ぶ") : QStringLiteral("Directory選択を開く"));
+        b->setAccessibleDescription(icon == QStyle::SP_FileIcon ? QStringLiteral("ファイルを選ぶ")
+                                                                : QStringLiteral("Directory選択を開く"));
         b->setAutoDefault(false);
         b->setFixedWidth(32);
         return b;
@@ -271,11 +274,8 @@ void SettingsDialog::buildPage4(QWidget* page) {
         QLineEdit* edit;
     };
     const Row rows[] = {
-        {"RBBSｺｰﾙｻｲﾝ", RbbsCall},
-        {"全読み出しコマンド", AllRead},
-        {"最新表示コマンド", N1},
-        {"終了コマンド", quit},
-        {"待ち判定文字列", waitst},
+        {"RBBSｺｰﾙｻｲﾝ", RbbsCall}, {"全読み出しコマンド", AllRead}, {"最新表示コマンド", N1},
+        {"終了コマンド", quit},   {"待ち判定文字列", waitst},
     };
     int row = 2;
     for (const Row& r : rows) {
@@ -299,7 +299,8 @@ void SettingsDialog::loadIdentityAndPaths() {
     setFieldBytes(Inyou, settings.readString("Data", "Inyou", ">"));
     setFieldBytes(Sign, settings.readString("Data", "Sign", "de ******"));
     setFieldBytes(logname, settings.readString("Dir", "LogName", "Log"));
-    setFieldBytes(EditorPath, settings.readString("Dir", "EditorPath", settingFromPath(defaultEditorPath(parts_.state.executableDir))));
+    setFieldBytes(EditorPath, settings.readString("Dir", "EditorPath",
+                                                  settingFromPath(defaultEditorPath(parts_.state.executableDir))));
     setFieldBytes(tmpdir, settings.readString("Dir", "TmpDir", settingFromPath(defaultWorkDir())));
     setFieldBytes(logpath, settings.readString("Dir", "LogPath", ""));
 }
@@ -389,13 +390,20 @@ std::optional<SettingsDialog::Entered> SettingsDialog::collect() {
         Bytes* into;
     };
     const Field fields[] = {
-        {CallSign, "ｺｰﾙｻｲﾝ", &v.callSign},       {Inyou, "引用符", &v.inyou},
-        {Sign, "サイン", &v.sign},               {logname, "ログファイル名", &v.logName},
-        {EditorPath, "ｴﾃﾞｨﾀのﾌﾙﾊﾟｽ名", &v.editorPath}, {tmpdir, "作業用のﾃﾞｨﾚｸﾄﾘのﾌﾙﾊﾟｽ", &v.tmpDir},
-        {logpath, "ﾛｸﾞﾌｧｲﾙがあるﾃﾞｨﾚｸﾄﾘ", &v.logPath}, {Upload, "ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙのﾃﾞｨﾚｸﾄﾘ", &v.upFile},
-        {ComPort, "ポート", &v.commPort},        {RbbsCall, "RBBSｺｰﾙｻｲﾝ", &v.rbbsCall},
-        {AllRead, "全読み出しコマンド", &v.allRead}, {waitst, "待ち判定文字列", &v.waitst},
-        {N1, "最新表示コマンド", &v.n1},         {quit, "終了コマンド", &v.quit},
+        {CallSign, "ｺｰﾙｻｲﾝ", &v.callSign},
+        {Inyou, "引用符", &v.inyou},
+        {Sign, "サイン", &v.sign},
+        {logname, "ログファイル名", &v.logName},
+        {EditorPath, "ｴﾃﾞｨﾀのﾌﾙﾊﾟｽ名", &v.editorPath},
+        {tmpdir, "作業用のﾃﾞｨﾚｸﾄﾘのﾌﾙﾊﾟｽ", &v.tmpDir},
+        {logpath, "ﾛｸﾞﾌｧｲﾙがあるﾃﾞｨﾚｸﾄﾘ", &v.logPath},
+        {Upload, "ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙのﾃﾞｨﾚｸﾄﾘ", &v.upFile},
+        {ComPort, "ポート", &v.commPort},
+        {RbbsCall, "RBBSｺｰﾙｻｲﾝ", &v.rbbsCall},
+        {AllRead, "全読み出しコマンド", &v.allRead},
+        {waitst, "待ち判定文字列", &v.waitst},
+        {N1, "最新表示コマンド", &v.n1},
+        {quit, "終了コマンド", &v.quit},
     };
     QString bad;
     for (const Field& f : fields) {
@@ -464,10 +472,13 @@ void SettingsDialog::save(const Entered& v) {
 std::vector<SettingsDialog::Snapshot> SettingsDialog::snapshot() const {
     std::vector<Snapshot> saved;
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
-        saved.push_back({edit, edit->text(), edit->property(kLoadedBytesProperty), edit->property(kLoadedTextProperty)});
+        saved.push_back(
+            {edit, edit->text(), edit->property(kLoadedBytesProperty), edit->property(kLoadedTextProperty)});
     }
-    saved.push_back({RoomList, RoomList->toPlainText(), RoomList->property(kLoadedBytesProperty), RoomList->property(kLoadedTextProperty)});
-    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4}) saved.push_back({box, QString(), box->isChecked(), QVariant()});
+    saved.push_back({RoomList, RoomList->toPlainText(), RoomList->property(kLoadedBytesProperty),
+                     RoomList->property(kLoadedTextProperty)});
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})
+        saved.push_back({box, QString(), box->isChecked(), QVariant()});
     for (QSlider* slider : {BaudTrack, ComTrack}) saved.push_back({slider, QString(), slider->value(), QVariant()});
     return saved;
 }
@@ -503,13 +514,15 @@ void SettingsDialog::SpeedButton3Click() { pickDirectory(tmpdir); }
 
 void SettingsDialog::SpeedButton4Click() {
     // Programs here carry no extension, so every file is offered.
-    FileChoice choice{QStringLiteral("開く"), QStringLiteral("全てのファイル|*"), QFileInfo(EditorPath->text()).absolutePath(), QString(), true};
-    if (std::optional<QString> file = parts_.prompter.chooseOpenFile(this, choice)) EditorPath->setText(QFileInfo(*file).absoluteFilePath());
+    FileChoice choice{QStringLiteral("開く"), QStringLiteral("全てのファイル|*"),
+                      QFileInfo(EditorPath->text()).absolutePath(), QString(), true};
+    if (std::optional<QString> file = parts_.prompter.chooseOpenFile(this, choice))
+        EditorPath->setText(QFileInfo(*file).absoluteFilePath());
 }
 
 void SettingsDialog::Button1Click() {
-    FileChoice choice{QStringLiteral("開く"), QStringLiteral("ﾙｰﾑ定義ファイル|*.rom;*.ROM|全てのファイル|*"), fromPath(parts_.state.programDir),
-                      QString(), true};
+    FileChoice choice{QStringLiteral("開く"), QStringLiteral("ﾙｰﾑ定義ファイル|*.rom;*.ROM|全てのファイル|*"),
+                      fromPath(parts_.state.programDir), QString(), true};
     std::optional<QString> file = parts_.prompter.chooseOpenFile(this, choice);
     if (!file) return;
     try {
@@ -525,7 +538,9 @@ void SettingsDialog::BaudTrackChange(int position) {
     if (position >= 1 && position <= 5) Baudrate->setText(QString::number(kBaudRates[position - 1]));
 }
 
-void SettingsDialog::ComTrackChange(int position) { ComPort->setText(QStringLiteral("COM") + QString::number(position)); }
+void SettingsDialog::ComTrackChange(int position) {
+    ComPort->setText(QStringLiteral("COM") + QString::number(position));
+}
 
 void SettingsDialog::lognameChange() { Edit2->setText(logname->text() + QStringLiteral("0820.LOG")); }
 
@@ -535,8 +550,9 @@ Bytes SettingsDialog::sign() const { return fieldBytes(Sign).value_or(Bytes()); 
 Bytes SettingsDialog::inyou() const { return fieldBytes(Inyou).value_or(Bytes()); }
 
 CallFields SettingsDialog::callFields() const {
-    return CallFields{fieldBytes(RbbsCall).value_or(Bytes()), fieldBytes(AllRead).value_or(Bytes()), fieldBytes(waitst).value_or(Bytes()),
-                      fieldBytes(N1).value_or(Bytes()),       fieldBytes(quit).value_or(Bytes()),    fieldBytes(tmpdir).value_or(Bytes())};
+    return CallFields{fieldBytes(RbbsCall).value_or(Bytes()), fieldBytes(AllRead).value_or(Bytes()),
+                      fieldBytes(waitst).value_or(Bytes()),   fieldBytes(N1).value_or(Bytes()),
+                      fieldBytes(quit).value_or(Bytes()),     fieldBytes(tmpdir).value_or(Bytes())};
 }
 
 void SettingsDialog::setCallFields(const CallFields& fields) {

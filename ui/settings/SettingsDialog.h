@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "ui/common/MainWindowParts.h"
 #include "core/settings/LiveSettings.h"
+#include "ui/common/MainWindowParts.h"
 
 class QCheckBox;
 class QLineEdit;

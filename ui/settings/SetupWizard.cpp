@@ -15,12 +15,12 @@
 #include <QStyle>
 #include <QTextCursor>
 
+#include "core/settings/SideFiles.h"
+#include "resources/Pictures.h"
+#include "ui/common/FieldText.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
-#include "resources/Pictures.h"
-#include "ui/common/FieldText.h"
-#include "core/settings/SideFiles.h"
 #include "ui/settings/DirectoryPicker.h"
 
 namespace mirview {
@@ -73,8 +73,9 @@ const char* const kDefaultRooms[] = {
 QFont minchoFont() {
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
-        for (const QString& wanted : {QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP"),
-                                      QStringLiteral("IPAexMincho"), QStringLiteral("TakaoMincho")}) {
+        for (const QString& wanted :
+             {QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP"),
+              QStringLiteral("IPAexMincho"), QStringLiteral("TakaoMincho")}) {
             if (families.contains(wanted)) return wanted;
         }
         return QString();
@@ -113,7 +114,8 @@ QString programDirText(const ProgramState& state) { return fromPath(state.progra
 
 }  // namespace
 
-SetupWizard::SetupWizard(MainWindowParts& parts, DirectoryPicker& dirSel, QWidget* parent) : QDialog(parent), parts_(parts), dirSel_(dirSel) {
+SetupWizard::SetupWizard(MainWindowParts& parts, DirectoryPicker& dirSel, QWidget* parent)
+    : QDialog(parent), parts_(parts), dirSel_(dirSel) {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("ミルカログビュワーのセットアップウィザード"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -311,7 +313,8 @@ QPushButton* SetupWizard::fileButton(const char* name, QWidget* parent, bool dir
     button->setIcon(style()->standardIcon(directory ? QStyle::SP_DirOpenIcon : QStyle::SP_FileIcon));
     // A picture only; a screen reader says what the button picks.
     button->setAccessibleName(QString::fromUtf8(accessibleName));
-    button->setAccessibleDescription(directory ? QStringLiteral("Directory選択を開く") : QStringLiteral("ファイルを選ぶ"));
+    button->setAccessibleDescription(directory ? QStringLiteral("Directory選択を開く")
+                                               : QStringLiteral("ファイルを選ぶ"));
     button->setAutoDefault(false);
     button->setFixedWidth(32);
     return button;
@@ -384,8 +387,10 @@ void SetupWizard::finishClick() {
         Bytes value;
     };
     Field fields[] = {
-        {Edit5, "コールサイン", {}},       {Edit6, "テキストエディタ", {}},
-        {Edit7, "作業用ディレクトリ", {}}, {Edit8, "ログがあるディレクトリ", {}},
+        {Edit5, "コールサイン", {}},
+        {Edit6, "テキストエディタ", {}},
+        {Edit7, "作業用ディレクトリ", {}},
+        {Edit8, "ログがあるディレクトリ", {}},
         {Edit9, "アップロードファイルがあるディレクトリ", {}},
     };
     QString bad;
@@ -441,8 +446,10 @@ void SetupWizard::pickDirectory(QLineEdit* field) {
 
 void SetupWizard::SpeedButton5Click() {
     // Programs here carry no extension, so every file is offered.
-    FileChoice choice{QStringLiteral("開く"), QStringLiteral("全てのファイル|*"), QFileInfo(Edit6->text()).absolutePath(), QString(), true};
-    if (std::optional<QString> file = parts_.prompter.chooseOpenFile(this, choice)) Edit6->setText(QFileInfo(*file).absoluteFilePath());
+    FileChoice choice{QStringLiteral("開く"), QStringLiteral("全てのファイル|*"),
+                      QFileInfo(Edit6->text()).absolutePath(), QString(), true};
+    if (std::optional<QString> file = parts_.prompter.chooseOpenFile(this, choice))
+        Edit6->setText(QFileInfo(*file).absoluteFilePath());
 }
 
 void SetupWizard::SpeedButton6Click() { pickDirectory(Edit7); }
@@ -450,8 +457,8 @@ void SetupWizard::SpeedButton7Click() { pickDirectory(Edit8); }
 void SetupWizard::SpeedButton8Click() { pickDirectory(Edit9); }
 
 void SetupWizard::Button24Click() {
-    FileChoice choice{QStringLiteral("開く"), QStringLiteral("ルーム定義ファイル|*.rom;*.ROM"), programDirText(parts_.state),
-                      QStringLiteral("*.rom"), true};
+    FileChoice choice{QStringLiteral("開く"), QStringLiteral("ルーム定義ファイル|*.rom;*.ROM"),
+                      programDirText(parts_.state), QStringLiteral("*.rom"), true};
     std::optional<QString> file = parts_.prompter.chooseOpenFile(this, choice);
     if (!file) return;
     try {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <sys/eventfd.h>
+#include <atomic>
 #include <thread>
 
 #include "LineTestSupport.h"
@@ -49,19 +49,21 @@ const std::string kGreeting = " QQ0RBS\r\n\x82\xe6\x82\xa4\x82\xb1\x82\xbb\r\n";
 const std::string kListing = "\r\n  SALON #0001 JR1ABC \x83\x65\x83\x58\x83\x67\r\n  INFO  #0002 JH1XYZ info\r\n";
 // Two articles in the capture layout, with a NUL and a line that ends in CR alone.
 const std::string kArticles = std::string(
-    "\r\n[SALON 0001] JR1ABC 26/12/20 09:01     14 \x83\x65\x83\x58\x83\x67\r\n"
-    "line 1\r\n") + '\0' + "line 2\r"
-    "----- End of Message -----\r\n"
-    "[INFO 0002] JH1XYZ 26/12/20 09:02      4 info\r\n"
-    "body\r\n"
-    "----- End of Message -----\r\n";
+                                  "\r\n[SALON 0001] JR1ABC 26/12/20 09:01     14 \x83\x65\x83\x58\x83\x67\r\n"
+                                  "line 1\r\n") +
+                              '\0' +
+                              "line 2\r"
+                              "----- End of Message -----\r\n"
+                              "[INFO 0002] JH1XYZ 26/12/20 09:02      4 info\r\n"
+                              "body\r\n"
+                              "----- End of Message -----\r\n";
 const std::string kBye = "\r\n73!\r\n*** DISCONNECTED";
 
 struct BoardOptions {
     bool answerConnect = true;
     bool promptOnEmpty = false;  // prints the prompt again for an empty line
     bool withholdPrompt = false;
-    std::string hangUpOn;         // closes the line when this command comes
+    std::string hangUpOn;  // closes the line when this command comes
 };
 
 // The TNC and the board on the test's side of the line, one line at a time.
@@ -153,7 +155,8 @@ private:
         } else if (text == "B") {
             send(kBye + "\r\ncmd:");
             connected_ = false;
-        } else if (connected_ && text != "W SALON" && text != "." && text.rfind("Title", 0) != 0 && text.rfind("body", 0) != 0) {
+        } else if (connected_ && text != "W SALON" && text != "." && text.rfind("Title", 0) != 0 &&
+                   text.rfind("body", 0) != 0) {
             send("\r\n?\r\n");
             prompt();
         }
@@ -177,7 +180,12 @@ BoardOptions boardThat(bool BoardOptions::*flag, bool value) {
     return o;
 }
 
-const std::string kDefaultLine = "\x03\r" "C QQ0RBS\r\r" "N1\r\r" "RN0\r\r" "B\r\r";
+const std::string kDefaultLine =
+    "\x03\r"
+    "C QQ0RBS\r\r"
+    "N1\r\r"
+    "RN0\r\r"
+    "B\r\r";
 
 CallSettings defaultSettings(const TempDir& dir) {
     CallConfig config;
@@ -206,7 +214,8 @@ struct Call {
     RecordingSink sink;
 };
 
-const std::vector<std::string> kAllStages = {kCallConnecting, kCallConnected, kCallListing, kCallReading, kCallQuitting};
+const std::vector<std::string> kAllStages = {kCallConnecting, kCallConnected, kCallListing, kCallReading,
+                                             kCallQuitting};
 
 TEST(CallScript, SendsTheTableOfBytesAndCapturesFromTheNoticeToTheDisconnect) {
     TempDir dir;
@@ -246,7 +255,13 @@ TEST(CallScript, UploadGoesOutAtTheFirstPromptBeforeTheListCommandAndStays) {
     CallOutcome outcome = call.run(config.callSettings(true));
     EXPECT_EQ(outcome.end, CallEnd::Completed) << outcome.message;
     const std::string received = call.board->finish();
-    EXPECT_EQ(received, "\x03\r" "C QQ0RBS\r\r" "W SALON\rTitle \x83\x65\rbody\r.\r" "N1\r\r" "RN0\r\r" "B\r\r");
+    EXPECT_EQ(received,
+              "\x03\r"
+              "C QQ0RBS\r\r"
+              "W SALON\rTitle \x83\x65\rbody\r.\r"
+              "N1\r\r"
+              "RN0\r\r"
+              "B\r\r");
     EXPECT_EQ(call.board->receivedAtFirstPrompt(), std::string("\x03\rC QQ0RBS\r\r").size());
     EXPECT_EQ(slurp(dir.file("upfile.txt")), upload);
     // A capture left over from an interrupted run is read with this one.
@@ -312,7 +327,9 @@ TEST(CallScript, CaptureThatCannotBeCreatedEndsWithAMessageNamingIt) {
     CallOutcome outcome = call.run(settings);
     EXPECT_EQ(outcome.end, CallEnd::Failed);
     EXPECT_NE(outcome.message.find(settings.capturePath), std::string::npos) << outcome.message;
-    EXPECT_EQ(call.board->finish(), "\x03\r" "C QQ0RBS\r\r");
+    EXPECT_EQ(call.board->finish(),
+              "\x03\r"
+              "C QQ0RBS\r\r");
 }
 
 TEST(CallScript, IncompleteSettingsDoNotStartTheCall) {
@@ -349,8 +366,8 @@ TEST(CallConfig, ReadsTheCallsSettingsWithTheirDefaults) {
 
     writeFileAtomic(ini.path(),
                     "[Comm]\r\nBaudRate=9600\r\nCommPort=/dev/ttyUSB0\r\nRbbsCall=JA1RBS\r\nAllReadCommand=R\r\n"
-                    "WaitForString=\x83\x41>\r\nNewReadString=L\r\nQuitRBBS=BYE\r\n[Dir]\r\nTmpDir=" + dir.path() +
-                        "\r\nUpFile=" + dir.path() + "\r\n");
+                    "WaitForString=\x83\x41>\r\nNewReadString=L\r\nQuitRBBS=BYE\r\n[Dir]\r\nTmpDir=" +
+                        dir.path() + "\r\nUpFile=" + dir.path() + "\r\n");
     writeFileAtomic(dir.file("UPFILE.TXT"), "W SALON\r\n");
     CallConfig c = readCallConfig(ini);
     EXPECT_EQ(c.baud, 9600);

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <condition_variable>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
-#include <poll.h>
 #include <string>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 #include "core/board/CallScript.h"
@@ -48,7 +48,7 @@ public:
     std::string read(std::size_t count) {
         std::string out;
         while (out.size() < count) {
-            pollfd p {master_, POLLIN, 0};
+            pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 10000) <= 0) break;
             char buf[4096];
             ssize_t n = ::read(master_, buf, std::min(sizeof buf, count - out.size()));
@@ -62,7 +62,7 @@ public:
     std::string readReady() {
         std::string out;
         for (;;) {
-            pollfd p {master_, POLLIN, 0};
+            pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return out;
             char buf[4096];
             ssize_t n = ::read(master_, buf, sizeof buf);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <chrono>
 #include <deque>
-#include <sys/stat.h>
 #include <thread>
 
 #include "LineTestSupport.h"
@@ -292,15 +292,9 @@ TEST(OpenPort, RefusesNamesThatAreNoTerminal) {
 
 TEST(PortDevicePath, NamesTheDevice) {
     const std::vector<std::pair<Bytes, std::optional<std::string>>> cases = {
-        {"COM1", "/dev/ttyS0"},
-        {"COM4", "/dev/ttyS3"},
-        {"com10", "/dev/ttyS9"},
-        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
-        {"COM0", std::nullopt},
-        {"COM", std::nullopt},
-        {"COM1x", std::nullopt},
-        {"ttyS0", std::nullopt},
-        {"", std::nullopt},
+        {"COM1", "/dev/ttyS0"},           {"COM4", "/dev/ttyS3"},  {"com10", "/dev/ttyS9"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"COM0", std::nullopt},  {"COM", std::nullopt},
+        {"COM1x", std::nullopt},          {"ttyS0", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& [name, path] : cases) EXPECT_EQ(portDevicePath(name), path) << name;
 }

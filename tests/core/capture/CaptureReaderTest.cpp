@@ -1,14 +1,14 @@
 #include "core/capture/CaptureReader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "core/text/TextFile.h"
 #include "tests/support/TempDir.h"
@@ -18,7 +18,8 @@ using namespace mirview;
 namespace {
 
 // "  1. SALON    : ﾕｰｻﾞｰのｺﾐｭﾆｹｰｼｮﾝﾙｰﾑです."
-const Bytes kSalon = "  1. SALON    : \xd5\xb0\xbb\xde\xb0\x82\xcc\xba\xd0\xad\xc6\xb9\xb0\xbc\xae\xdd\xd9\xb0\xd1\x82\xc5\x82\xb7\x2e";
+const Bytes kSalon =
+    "  1. SALON    : \xd5\xb0\xbb\xde\xb0\x82\xcc\xba\xd0\xad\xc6\xb9\xb0\xbc\xae\xdd\xd9\xb0\xd1\x82\xc5\x82\xb7\x2e";
 // "  8. QA       : なんでも質問箱です."
 const Bytes kQa = "  8. QA       : \x82\xc8\x82\xf1\x82\xc5\x82\xe0\x8e\xbf\x96\xe2\x94\xa0\x82\xc5\x82\xb7\x2e";
 const Bytes kCall = "JA1ZZZ";
@@ -54,7 +55,8 @@ std::vector<Filed> filedArticles(const ProgramState& state) {
     for (NodeId id = 0; id < static_cast<NodeId>(state.outline.size()); ++id) {
         if (state.outline.node(id).data != kPlaceholderData) nodes.push_back(id);
     }
-    std::sort(nodes.begin(), nodes.end(), [&](NodeId a, NodeId b) { return state.outline.node(a).data < state.outline.node(b).data; });
+    std::sort(nodes.begin(), nodes.end(),
+              [&](NodeId a, NodeId b) { return state.outline.node(a).data < state.outline.node(b).data; });
     std::vector<Filed> filed;
     for (NodeId id : nodes) {
         const OutlineNode& node = state.outline.node(id);
@@ -155,9 +157,9 @@ TEST(CaptureReader, Captures) {
          .rooms = {kSalon, "  9. JA1ZZZ   : my room"}},
         {.name = "integer fields: leading zeros, blanks and a sign; a blank after the digits or a letter is no header",
          .capture = crlf({header("SALON", "   7", "QQ1ABC", "0005", "a"), "abcde", "-----",  //
-                          header("SALON", "  +8", "QQ1ABC", "  +3", "b"), "abc", "-----",   //
-                          header("SALON", "012 ", "QQ1ABC", "   3", "c"), "abc", "-----",   //
-                          header("SALON", "0012", "QQ1ABC", "  3x", "d"), "abc", "-----",   //
+                          header("SALON", "  +8", "QQ1ABC", "  +3", "b"), "abc", "-----",    //
+                          header("SALON", "012 ", "QQ1ABC", "   3", "c"), "abc", "-----",    //
+                          header("SALON", "0012", "QQ1ABC", "  3x", "d"), "abc", "-----",    //
                           header("SALON", "0013", "QQ1ABC", "    ", "e"), "abc", "-----"}),
          .filed = {{kSalon, "SALON #0007/QQ1ABC  [a ]", {"abcde", "-----"}},
                    {kSalon, "SALON #0008/QQ1ABC  [b ]", {"abc", "-----"}}},
@@ -168,15 +170,17 @@ TEST(CaptureReader, Captures) {
          .filed = {{kSalon, "SALON #0001/QQ1ABC  [t ]", {"----", "x", "------------"}},
                    {kSalon, "SALON #0002/QQ1ABC  [t ]", {"-----"}}},
          .members = {"QQ1ABC"}},
-        {.name = "a body of exactly the declared size is filed; one byte more is dropped and the line that overran is no header",
+        {.name = "a body of exactly the declared size is filed; one byte more is dropped and the line that overran is "
+                 "no header",
          .capture = crlf({header("SALON", "0001", "QQ1AAA", "   6", "exact"), "abc", "def", "-----",  //
                           header("SALON", "0002", "QQ1BBB", "   5", "over"), "abc", "def", "-----",   //
-                          header("SALON", "0003", "QQ1CCC", "   2", "over"), header("SALON", "0004", "QQ1DDD", "   3", "hidden"),
-                          "abc", "-----"}),
+                          header("SALON", "0003", "QQ1CCC", "   2", "over"),
+                          header("SALON", "0004", "QQ1DDD", "   3", "hidden"), "abc", "-----"}),
          .filed = {{kSalon, "SALON #0001/QQ1AAA  [exact ]", {"abc", "def", "-----"}}},
          .members = {"QQ1AAA", "QQ1BBB", "QQ1CCC"}},
         {.name = "a negative size drops the article before any body line",
-         .capture = crlf({header("SALON", "0001", "QQ1ABC", "  -1", "neg"), header("SALON", "0002", "QQ1ABC", "   3", "next"), "abc", "-----"}),
+         .capture = crlf({header("SALON", "0001", "QQ1ABC", "  -1", "neg"),
+                          header("SALON", "0002", "QQ1ABC", "   3", "next"), "abc", "-----"}),
          .filed = {{kSalon, "SALON #0002/QQ1ABC  [next ]", {"abc", "-----"}}},
          .members = {"QQ1ABC"}},
         {.name = "a title is cut at 40 bytes without the blank; a short author keeps its blank",
@@ -184,9 +188,9 @@ TEST(CaptureReader, Captures) {
          .filed = {{kSalon, "SALON #0001/QQ1AB   [" + cutTitle.substr(0, 40) + "]", {"abc", "-----"}}},
          .members = {"QQ1AB "}},
         {.name = "members ignore ASCII letter case but not the bytes of double-byte characters",
-         .capture = crlf({header("SALON", "0001", "qq1abc", "   1", "a"), "a", "-----",            //
-                          header("SALON", "0002", "QQ1ABC", "   1", "b"), "b", "-----",            //
-                          header("SALON", "0003", "\x83\x41QQ1A", "   1", "c"), "c", "-----",      //
+         .capture = crlf({header("SALON", "0001", "qq1abc", "   1", "a"), "a", "-----",        //
+                          header("SALON", "0002", "QQ1ABC", "   1", "b"), "b", "-----",        //
+                          header("SALON", "0003", "\x83\x41QQ1A", "   1", "c"), "c", "-----",  //
                           header("SALON", "0004", "\x83\x61QQ1A", "   1", "d"), "d", "-----"}),
          .filed = {{kSalon, "SALON #0001/qq1abc  [a ]", {"a", "-----"}},
                    {kSalon, "SALON #0002/QQ1ABC  [b ]", {"b", "-----"}},
@@ -207,10 +211,14 @@ TEST(CaptureReader, Captures) {
          .filed = {{kSalon, "SALON #0001/QQ1ABC  [cut ]", {"abc", "de"}}},
          .members = {"QQ1ABC"}},
         {.name = "bytes are kept as read: NUL, invalid Shift-JIS, markup",
-         .capture = crlf({header("SALON", "0001", "QQ1ABC", "  40", Bytes("<b>\x82\0", 5)), Bytes("a\0\xff\x82", 4), "<img src=x>", "-----"}),
-         .filed = {{kSalon, "SALON #0001/QQ1ABC  [" + Bytes("<b>\x82\0 ]", 7), {Bytes("a\0\xff\x82", 4), "<img src=x>", "-----"}}},
+         .capture = crlf({header("SALON", "0001", "QQ1ABC", "  40", Bytes("<b>\x82\0", 5)), Bytes("a\0\xff\x82", 4),
+                          "<img src=x>", "-----"}),
+         .filed = {{kSalon,
+                    "SALON #0001/QQ1ABC  [" + Bytes("<b>\x82\0 ]", 7),
+                    {Bytes("a\0\xff\x82", 4), "<img src=x>", "-----"}}},
          .members = {"QQ1ABC"}},
-        {.name = "the archive takes room articles alone: examined header, body without terminator, end line, empty line",
+        {.name =
+             "the archive takes room articles alone: examined header, body without terminator, end line, empty line",
          .capture = crlf({header("SALON", "0001", "QQ1ABC", "   7", "room"), "abc", "defg", "------",  //
                           header(kCall, "0002", "QQ2DEF", "   2", "mail"), "hi", "-----"}),
          .filed = {{kSalon, "SALON #0001/QQ1ABC  [room ]", {"abc", "defg", "------"}},
@@ -220,7 +228,8 @@ TEST(CaptureReader, Captures) {
          .saveToFile = true,
          .pastLog = crlf({header("SALON", "0001", "QQ1ABC", "   7", "room "), "abc", "defg", kEndLine, ""})},
         {.name = "a cut article is archived with its end line; a dropped one is not",
-         .capture = crlf({header("SALON", "0001", "QQ1ABC", "   1", "over"), "ab", "-----", header("SALON", "0002", "QQ1ABC", "   9", "cut"), "abc"}),
+         .capture = crlf({header("SALON", "0001", "QQ1ABC", "   1", "over"), "ab", "-----",
+                          header("SALON", "0002", "QQ1ABC", "   9", "cut"), "abc"}),
          .filed = {{kSalon, "SALON #0002/QQ1ABC  [cut ]", {"abc"}}},
          .members = {"QQ1ABC"},
          .saveToFile = true,
@@ -243,10 +252,10 @@ TEST(CaptureReader, Captures) {
 TEST(CaptureReader, AuthorsAreMatchedAgainstTheMembersAlreadyKnown) {
     DataDir setup;
     setup.state.members = {"qq1abc", "QQ2ABC7", "\x83\x61QQ1A", "QQ3AB"};
-    const Bytes capture = crlf({header("SALON", "0001", "QQ1ABC", "   1", "a"), "a", "-----",          //
-                                header("SALON", "0002", "\x83\x61qq1a", "   1", "b"), "b", "-----",    //
-                                header("SALON", "0003", "\x83\x41QQ1A", "   1", "c"), "c", "-----",    //
-                                header("SALON", "0004", "QQ2ABC", "   1", "d"), "d", "-----",          //
+    const Bytes capture = crlf({header("SALON", "0001", "QQ1ABC", "   1", "a"), "a", "-----",        //
+                                header("SALON", "0002", "\x83\x61qq1a", "   1", "b"), "b", "-----",  //
+                                header("SALON", "0003", "\x83\x41QQ1A", "   1", "c"), "c", "-----",  //
+                                header("SALON", "0004", "QQ2ABC", "   1", "d"), "d", "-----",        //
                                 header("SALON", "0005", "qq3ab ", "   1", "e"), "e", "-----"});
     EXPECT_EQ(setup.reader.readText(capture, LoadMode::ChosenFile, false).filed, 5);
     const Lines expected = {"qq1abc", "QQ2ABC7", "\x83\x61QQ1A", "QQ3AB", "\x83\x41QQ1A", "QQ2ABC", "qq3ab "};
@@ -259,7 +268,8 @@ TEST(CaptureReader, NodeTextsShowTheNumbersLastFourCharacters) {
     h.token = "SALON";
     h.author = "QQ1ABC";
     h.title = "t ";
-    const std::pair<int, Bytes> numbers[] = {{0, "0000"}, {7, "0007"}, {123, "0123"}, {9999, "9999"}, {-1, "00-1"}, {-12, "0-12"}, {-999, "-999"}};
+    const std::pair<int, Bytes> numbers[] = {{0, "0000"},  {7, "0007"},   {123, "0123"}, {9999, "9999"},
+                                             {-1, "00-1"}, {-12, "0-12"}, {-999, "-999"}};
     for (const auto& [number, shown] : numbers) {
         h.number = number;
         EXPECT_EQ(articleNodeText(h), "SALON #" + shown + "/QQ1ABC  [t ]");
@@ -324,7 +334,7 @@ TEST(CaptureReader, FullArticleTableRefusesFurtherArticles) {
 }
 
 TEST(CaptureReader, AReadingThatOnlyCountsFilesTheSameWithoutTexts) {
-    const Bytes capture = crlf({header("SALON", "0001", "QQ1ABC", "   3", "a"), "abc", "-----",  //
+    const Bytes capture = crlf({header("SALON", "0001", "QQ1ABC", "   3", "a"), "abc", "-----",     //
                                 header("SALON", "0002", "QQ2ABC", "   1", "over"), "abc", "-----",  //
                                 header(kCall, "0003", "QQ3ABC", "   3", "m"), "abc", "-----"});
     DataDir keeping;
@@ -378,7 +388,8 @@ TEST(CaptureReader, AFileThatCannotBeWrittenEndsTheReadingAndKeepsWhatWasFiled) 
                                 header("SALON", "0003", "QQ3ABC", "   1", "c"), "c", "-----"});
     {
         DataDir setup;
-        setup.reader.readText(crlf({header("SALON", "0001", "QQ1ABC", "   1", "a"), "a", "-----"}), LoadMode::ChosenFile, false);
+        setup.reader.readText(crlf({header("SALON", "0001", "QQ1ABC", "   1", "a"), "a", "-----"}),
+                              LoadMode::ChosenFile, false);
         std::filesystem::remove(setup.dir.file("Member.txt"));
         std::filesystem::create_directory(setup.dir.file("Member.txt"));  // fails for root too
         try {
@@ -449,7 +460,9 @@ TEST(CaptureReader, ReadingAFileGivesWhatReadingTheTextGives) {
     const std::size_t piece = 1 << 17;
     const Bytes head = header("SALON", "0001", "QQ1ABC", "9999", "edge") + "\r\nbody";
     // A junk line, then the article's header and its first body line, up to byte `at`.
-    auto upTo = [&](std::size_t at, const Bytes& rest) { return Bytes(at - head.size() - 2, 'x') + "\r\n" + head + rest; };
+    auto upTo = [&](std::size_t at, const Bytes& rest) {
+        return Bytes(at - head.size() - 2, 'x') + "\r\n" + head + rest;
+    };
     const Bytes next = header("SALON", "0002", "QQ2ABC", "   3", "b") + "\r\nabc\r\n-----\r\n";
     // Line ends are found 64 bytes at a time: a CR LF across the last whole block of a small file.
     const Bytes small = header("SALON", "0003", "QQ3ABC", "  99", "t") + "\r\n";
@@ -504,7 +517,8 @@ TEST(CaptureReader, EveryPlaceAcrossTheFirstPieceEdgeReadsAlike) {
     for (const auto& b : bodies) {
         for (std::size_t at = piece - 70; at <= piece + 70; ++at) {
             SCOPED_TRACE(std::string(b.name) + " at " + std::to_string(at));
-            const Bytes text = Bytes(at - head.size() - 2, 'x') + "\r\n" + head + b.body + (b.body.back() == '-' ? "" : next);
+            const Bytes text =
+                Bytes(at - head.size() - 2, 'x') + "\r\n" + head + b.body + (b.body.back() == '-' ? "" : next);
             DataDir fromText;
             fromText.state.members = authors;
             fromText.reader.readText(text, LoadMode::ChosenFile, false);

@@ -31,9 +31,11 @@ TEST(LineEnds, EverySearchFindsEveryCrOfEveryBlockAndOfAShortTail) {
     for (std::size_t s = 0; s < searches.size(); ++s) {
         std::vector<std::uint64_t> masks(40);
         searches[s](bytes.data(), 40, masks.data());
-        for (std::size_t k = 0; k < 40; ++k) ASSERT_EQ(masks[k], byteByByte(bytes.data() + 64 * k, 64)) << "search " << s << ", block " << k;
+        for (std::size_t k = 0; k < 40; ++k)
+            ASSERT_EQ(masks[k], byteByByte(bytes.data() + 64 * k, 64)) << "search " << s << ", block " << k;
         EXPECT_EQ(masks[3], ~std::uint64_t{0});
         EXPECT_EQ(masks[4], 0u);
     }
-    for (std::size_t held : {1, 5, 63, 64}) EXPECT_EQ(lineEndsOfTail(bytes.data() + 64 * 3, held), byteByByte(bytes.data() + 64 * 3, held)) << held;
+    for (std::size_t held : {1, 5, 63, 64})
+        EXPECT_EQ(lineEndsOfTail(bytes.data() + 64 * 3, held), byteByByte(bytes.data() + 64 * 3, held)) << held;
 }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <csignal>
+#include <filesystem>
 
 #include "core/compose/Reply.h"
 #include "core/compose/UploadFile.h"
@@ -45,8 +45,9 @@ TEST_F(UploadFileTest, OlderLinesFollowUnchangedWithCrLf) {
     // Lone CR, lone LF and a last line without its line end, as a user's editor may leave them.
     writeFileAtomic(upload(), "W QA\rold title\nbody\r\n.\r\n\r\nlast");
     prependToUploadFile(settings(), {"W SALON", "t", "", ".", "\x83\x41\x01\x82", ""});
-    EXPECT_EQ(fileBytes(upload()), "W SALON\r\nt\r\n\r\n.\r\n\x83\x41\x01\x82\r\n\r\n"
-                                   "W QA\r\nold title\r\nbody\r\n.\r\n\r\nlast\r\n");
+    EXPECT_EQ(fileBytes(upload()),
+              "W SALON\r\nt\r\n\r\n.\r\n\x83\x41\x01\x82\r\n\r\n"
+              "W QA\r\nold title\r\nbody\r\n.\r\n\r\nlast\r\n");
 }
 
 TEST_F(UploadFileTest, AnExistingFileOfAnyLetterCaseIsTheUploadFile) {
@@ -92,15 +93,17 @@ TEST_F(UploadFileTest, AFailedWriteLeavesTheOldContentWhole) {
     writeFileAtomic(upload(), old);
     // A file size limit makes the write fail part way, for any user.
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
+    rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
     small.rlim_cur = old.size() + 8;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    EXPECT_THROW(prependToUploadFile(settings(), buildCommandBlock("INFO", "new", {"more than eight bytes"}, "de")), FileError);
+    EXPECT_THROW(prependToUploadFile(settings(), buildCommandBlock("INFO", "new", {"more than eight bytes"}, "de")),
+                 FileError);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(fileBytes(upload()), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("up")), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("up")), std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(UploadFileTest, AnUploadFileThatCannotBeReadIsNotReplaced) {
@@ -126,7 +129,8 @@ TEST(CommandBlock, RoomAndReplyBlocks) {
         {{}, "de JA1ABC", "W SALON\r\ntitle\r\nde JA1ABC\r\n.\r\n"},
         {{"text"}, "", "W SALON\r\ntitle\r\ntext\r\n\r\n.\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(joinLinesCrLf(buildCommandBlock("SALON", "title", c.body, c.sign)), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(joinLinesCrLf(buildCommandBlock("SALON", "title", c.body, c.sign)), c.expected);
     EXPECT_EQ(joinLinesCrLf(buildCommandBlock("", "", {}, "s")), "W \r\n\r\ns\r\n.\r\n");
 }
 
@@ -135,9 +139,11 @@ TEST(CommandBlock, MailBlocksOnePerRecipientInOrder) {
     const Bytes jh = "W JH1XYZ\r\nmeeting\r\n\r\nline 1\r\nline 2\r\n\r\nde JA1ABC\r\n.\r\n";
     const Bytes je = "W JE1QRP\r\nmeeting\r\n\r\nline 1\r\nline 2\r\n\r\nde JA1ABC\r\n.\r\n";
     const Lines text{"line 1", "line 2"};
-    EXPECT_EQ(joinLinesCrLf(buildMailBlocks({"JR1ABC", "JH1XYZ", "JE1QRP"}, "meeting", text, "de JA1ABC")), jr + jh + je);
+    EXPECT_EQ(joinLinesCrLf(buildMailBlocks({"JR1ABC", "JH1XYZ", "JE1QRP"}, "meeting", text, "de JA1ABC")),
+              jr + jh + je);
     EXPECT_EQ(joinLinesCrLf(buildMailBlocks({"JR1ABC", "JR1ABC"}, "meeting", text, "de JA1ABC")), jr + jr);
-    EXPECT_EQ(joinLinesCrLf(buildMailBlocks({"JR1ABC"}, "", {}, "de JA1ABC")), "W JR1ABC\r\n\r\n\r\n\r\nde JA1ABC\r\n.\r\n");
+    EXPECT_EQ(joinLinesCrLf(buildMailBlocks({"JR1ABC"}, "", {}, "de JA1ABC")),
+              "W JR1ABC\r\n\r\n\r\n\r\nde JA1ABC\r\n.\r\n");
 }
 
 // The reply's whole block, from the article node's label to the upload file.
@@ -183,7 +189,8 @@ TEST_F(UploadFileTest, ReplyBlocksFromTheLabel) {
 
 TEST(Quote, EveryLineAsStoredBehindTheMark) {
     const Lines stored{"\x83\x41\x83\x93", "", std::string("\x82\x01\x00\x7f", 4), "\xa0\xfd"};
-    EXPECT_EQ(quoteLines(stored, ">"), (Lines{">\x83\x41\x83\x93", ">", std::string(">\x82\x01\x00\x7f", 5), ">\xa0\xfd"}));
+    EXPECT_EQ(quoteLines(stored, ">"),
+              (Lines{">\x83\x41\x83\x93", ">", std::string(">\x82\x01\x00\x7f", 5), ">\xa0\xfd"}));
     EXPECT_EQ(quoteLines(stored, ""), stored);
     EXPECT_EQ(quoteLines({"a"}, "\x81\x84 "), Lines{"\x81\x84 a"});
     EXPECT_TRUE(quoteLines({}, ">").empty());

@@ -35,9 +35,13 @@ TEST(OutlineTest, FindsEveryTextOfAManyNodeTreeAndNothingAfterClearing) {
         std::vector<NodeId> rooms;
         for (int r = 0; r < 9; ++r) rooms.push_back(outline.addTopLevel("room " + std::to_string(r)));
         std::vector<NodeId> articles;
-        for (int i = 0; i < 5000; ++i) articles.push_back(outline.addChild(rooms[static_cast<std::size_t>(i % 9)], "article " + std::to_string(i), i + 1));
-        for (int r = 0; r < 9; ++r) EXPECT_EQ(outline.findFirstByText("room " + std::to_string(r)), rooms[static_cast<std::size_t>(r)]);
-        for (int i = 0; i < 5000; ++i) ASSERT_EQ(outline.findFirstByText("article " + std::to_string(i)), articles[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 5000; ++i)
+            articles.push_back(
+                outline.addChild(rooms[static_cast<std::size_t>(i % 9)], "article " + std::to_string(i), i + 1));
+        for (int r = 0; r < 9; ++r)
+            EXPECT_EQ(outline.findFirstByText("room " + std::to_string(r)), rooms[static_cast<std::size_t>(r)]);
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(outline.findFirstByText("article " + std::to_string(i)), articles[static_cast<std::size_t>(i)]);
         EXPECT_EQ(outline.findFirstByText(std::string("article 5000")), kNoNode);
         outline.clear();
         EXPECT_EQ(outline.size(), 0u);
@@ -58,7 +62,8 @@ TEST(OutlineTest, NodeTextsStayAsGivenWhileTheTreeGrows) {
         } else if (i == 5) {
             given.push_back("");
         } else {
-            given.push_back("SALON #" + std::to_string(i) + "/QQ1ABC  [" + std::string(static_cast<std::size_t>(i % 41), 'x') + "]");
+            given.push_back("SALON #" + std::to_string(i) + "/QQ1ABC  [" +
+                            std::string(static_cast<std::size_t>(i % 41), 'x') + "]");
         }
         outline.addTopLevel(given.back());
     }

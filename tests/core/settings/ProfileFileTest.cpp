@@ -13,12 +13,31 @@ TEST(ProfileInteger, TheIntegerRule) {
         Bytes value;
         int expected;
     } cases[] = {
-        {"19200", 19200},   {"   19200", 19200}, {"0x2580", 9600}, {"0X2580", 9600}, {"$2580", 9600},
-        {"  $ff", 255},     {"+12", 12},         {"-12", -12},     {"0x", -1},       {"$", -1},
-        {"", -1},           {"   ", -1},         {"12 ", -1},      {"1 2", -1},      {"12a", -1},
-        {"abc", -1},        {"- 1", -1},         {"0x-1", -1},     {"2147483647", 2147483647},
-        {"2147483648", -1}, {"-2147483648", -2147483647 - 1},      {"$FFFFFFFF", -1}, {"$1FFFFFFFF", -1},
-        {"00012", 12},      {"\t12", -1},
+        {"19200", 19200},
+        {"   19200", 19200},
+        {"0x2580", 9600},
+        {"0X2580", 9600},
+        {"$2580", 9600},
+        {"  $ff", 255},
+        {"+12", 12},
+        {"-12", -12},
+        {"0x", -1},
+        {"$", -1},
+        {"", -1},
+        {"   ", -1},
+        {"12 ", -1},
+        {"1 2", -1},
+        {"12a", -1},
+        {"abc", -1},
+        {"- 1", -1},
+        {"0x-1", -1},
+        {"2147483647", 2147483647},
+        {"2147483648", -1},
+        {"-2147483648", -2147483647 - 1},
+        {"$FFFFFFFF", -1},
+        {"$1FFFFFFFF", -1},
+        {"00012", 12},
+        {"\t12", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(parseProfileInteger(c.value, -1), c.expected) << "value '" << c.value << "'";
     EXPECT_EQ(parseProfileInteger("$FFFFFFFF", 7), -1);  // hex wraps into 32 bits
@@ -69,11 +88,12 @@ TEST_F(ProfileFileTest, BooleansFollowTheIntegerRule) {
 TEST_F(ProfileFileTest, WritesKeepEveryOtherLine) {
     store("; a comment\r\n[Data]\r\nCallSign=OLD\r\nSign=de OLD\r\n\r\n[Dir]\r\nTmpDir=/tmp/\r\n");
     file.writeString("data", "callsign", "JR1ABC");  // replaced in place
-    file.writeString("Dir", "UpFile", "/up/");      // added at the end of its section
-    file.writeInteger("Comm", "BaudRate", 9600);    // a new section at the end
+    file.writeString("Dir", "UpFile", "/up/");       // added at the end of its section
+    file.writeInteger("Comm", "BaudRate", 9600);     // a new section at the end
     file.writeBool("Data", "ToolBar", true);
     EXPECT_EQ(*readFileBytes(path),
-              "; a comment\r\n[Data]\r\ncallsign=JR1ABC\r\nSign=de OLD\r\nToolBar=1\r\n\r\n[Dir]\r\nTmpDir=/tmp/\r\nUpFile=/up/\r\n"
+              "; a comment\r\n[Data]\r\ncallsign=JR1ABC\r\nSign=de "
+              "OLD\r\nToolBar=1\r\n\r\n[Dir]\r\nTmpDir=/tmp/\r\nUpFile=/up/\r\n"
               "[Comm]\r\nBaudRate=9600\r\n");
 }
 
@@ -95,7 +115,8 @@ TEST_F(ProfileFileTest, UnwritableFileRaisesAnErrorNamingIt) {
 }
 
 TEST_F(ProfileFileTest, BadBytesAndHugeLinesStillGiveValues) {
-    store(Bytes("\x00\xff\x82[Data\r\r\n", 9) + Bytes(10 * 1024 * 1024, 'z') + "\r[Data]\rCallSign=\x82\xa0Z\r[Font]\nSize=x");
+    store(Bytes("\x00\xff\x82[Data\r\r\n", 9) + Bytes(10 * 1024 * 1024, 'z') +
+          "\r[Data]\rCallSign=\x82\xa0Z\r[Font]\nSize=x");
     EXPECT_EQ(file.readString("Data", "CallSign", ""), "\x82\xa0Z");
     EXPECT_EQ(file.readInteger("Font", "Size", 10), 10);
 }

@@ -1,9 +1,9 @@
 #include "core/settings/SideFiles.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <cstdlib>
+#include <ctime>
 
 #include "tests/support/TempDir.h"
 
@@ -67,7 +67,7 @@ TEST(ListFiles, ReadWithoutRegardToCaseAndLineEnds) {
 
 TEST(TodayStamp, IsMonthAndDayOfTheLocalDate) {
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     char expected[8];
     std::strftime(expected, sizeof expected, "%m%d", &local);

@@ -31,5 +31,5 @@ TEST(Cp932, CutsNeverSplitADoubleByteCharacter) {
     EXPECT_EQ(cutSjis(name, 4), "ab\x82\xa0");
     EXPECT_EQ(cutSjis(name, 31), name);
     EXPECT_EQ(cutSjis("\xb1\xb2\xb3", 2), "\xb1\xb2");  // half-width katakana are one byte each
-    EXPECT_EQ(cutSjis("a\x82", 5), "a");               // a lead byte with nothing after it
+    EXPECT_EQ(cutSjis("a\x82", 5), "a");                // a lead byte with nothing after it
 }

@@ -1,9 +1,9 @@
 #include "core/text/TextFile.h"
 
 #include <gtest/gtest.h>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 
 #include "tests/support/TempDir.h"
 

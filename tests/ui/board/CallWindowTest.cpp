@@ -14,18 +14,18 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/Program.h"
-#include "ui/common/QtText.h"
 #include "app/MainWindow.h"
-#include "ui/reading/LogLoader.h"
-#include "ui/board/CallProgressDialog.h"
-#include "ui/board/CallQuestionDialogs.h"
-#include "ui/board/BoardCall.h"
-#include "ui/common/MainWindowParts.h"
+#include "app/Program.h"
 #include "core/settings/LiveSettings.h"
-#include "tests/ui/board/PtyBoard.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/board/PtyBoard.h"
+#include "ui/board/BoardCall.h"
+#include "ui/board/CallProgressDialog.h"
+#include "ui/board/CallQuestionDialogs.h"
+#include "ui/common/MainWindowParts.h"
+#include "ui/common/QtText.h"
+#include "ui/reading/LogLoader.h"
 
 extern char** environ;
 
@@ -130,9 +130,10 @@ class CallWindowTest : public QObject {
     std::string capturePath() const { return workDir() + "log.$$$"; }
 
     void writeSettings(const Bytes& commPort, const Bytes& extraComm = "", const Bytes& tmpDir = "") {
-        writeFileAtomic(dir->file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1ZZZ\r\n[Dir]\r\nTmpDir=" + (tmpDir.empty() ? workDir() : tmpDir) +
-                                                     "\r\nUpFile=" + dir->file("up/") + "\r\n[Comm]\r\nCommPort=" + commPort + "\r\n" +
-                                                     extraComm);
+        writeFileAtomic(dir->file("MIRVIEW.INI"),
+                        "[Data]\r\nCallSign=JA1ZZZ\r\n[Dir]\r\nTmpDir=" + (tmpDir.empty() ? workDir() : tmpDir) +
+                            "\r\nUpFile=" + dir->file("up/") + "\r\n[Comm]\r\nCommPort=" + commPort + "\r\n" +
+                            extraComm);
     }
 
     void start() {
@@ -141,8 +142,11 @@ class CallWindowTest : public QObject {
         OKBottomDlg = std::make_unique<CallConfirmDialog>(form.get());
         InfoTerm = std::make_unique<CallProgressDialog>(form->parts(), form.get());
         OKBottomDlg1 = std::make_unique<PendingUploadDialog>(form.get());
-        call = std::make_unique<BoardCall>(form->parts(), [loader = &form->logLoader()] { loader->readLog(LoadMode::CallCapture); }, live, *OKBottomDlg, *InfoTerm, *OKBottomDlg1);
-        connect(InfoTerm.get(), &CallProgressDialog::progressShown, this, [this](const QString& text) { progress << text; });
+        call = std::make_unique<BoardCall>(
+            form->parts(), [loader = &form->logLoader()] { loader->readLog(LoadMode::CallCapture); }, live,
+            *OKBottomDlg, *InfoTerm, *OKBottomDlg1);
+        connect(InfoTerm.get(), &CallProgressDialog::progressShown, this,
+                [this](const QString& text) { progress << text; });
     }
 
     // The node texts under the top-level node of that row (0 is the mail node).
@@ -232,9 +236,9 @@ private slots:
         Simulator sim({"--state", dir->file("board"), "--link", tnc, "--connect-delay", "20", "--mycall", "JA1ZZZ"});
         QVERIFY2(sim.terminal().rfind("/dev/pts/", 0) == 0, sim.terminal().c_str());
         writeSettings(tnc);
-        writeLinesAtomic(dir->file("RoomList.TXT"),
-                         {"  1. SALON    : x", "  2. INFO     : x", "  5. TEST     : x", "  6. COMP     : x", "  7. HARD     : x",
-                          "  8. QA       : x", "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
+        writeLinesAtomic(dir->file("RoomList.TXT"), {"  1. SALON    : x", "  2. INFO     : x", "  5. TEST     : x",
+                                                     "  6. COMP     : x", "  7. HARD     : x", "  8. QA       : x",
+                                                     "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
         start();
 
         prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
@@ -254,7 +258,9 @@ private slots:
         call->callBoard();
         QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
         QCOMPARE(articlesUnder(4), QStringList{QStringLiteral("COMP #0001/JA1ZZZ  [My new rig ]")});
-        QCOMPARE(form->state().nodeText(form->state().outline.node(form->state().outline.topLevel().at(4)).children.at(0)).at(0),
+        QCOMPARE(form->state()
+                     .nodeText(form->state().outline.node(form->state().outline.topLevel().at(4)).children.at(0))
+                     .at(0),
                  Bytes("\x8a\xbf\x8e\x9a"));
         QCOMPARE(readFileBytes(dir->file("up/UpFile.TXT")).value_or(""), upload);
         QCOMPARE(status0(), QStringLiteral("待機中"));
@@ -265,7 +271,8 @@ private slots:
         start();
         QCOMPARE(OKBottomDlg->objectName(), QStringLiteral("OKBottomDlg"));
         QCOMPARE(OKBottomDlg->windowTitle(), QStringLiteral("RBBSへのコネクト(最新未読読みだし)"));
-        QVERIFY(OKBottomDlg->Label1->text().startsWith(QStringLiteral("　設定されているRBBSへのコネクトを開始します。")));
+        QVERIFY(
+            OKBottomDlg->Label1->text().startsWith(QStringLiteral("　設定されているRBBSへのコネクトを開始します。")));
         QVERIFY(OKBottomDlg->Label1->wordWrap());
         QCOMPARE(OKBottomDlg->Label1->textFormat(), Qt::PlainText);
         QVERIFY(OKBottomDlg->Parm->isReadOnly());
@@ -276,7 +283,8 @@ private slots:
 
         QCOMPARE(OKBottomDlg1->objectName(), QStringLiteral("OKBottomDlg1"));
         QCOMPARE(OKBottomDlg1->windowTitle(), QStringLiteral("アップロード"));
-        QCOMPARE(OKBottomDlg1->Label1->text(), QStringLiteral("  まだアップロードしていないアーティクルがあります。ここでアップロードしますか？"));
+        QCOMPARE(OKBottomDlg1->Label1->text(),
+                 QStringLiteral("  まだアップロードしていないアーティクルがあります。ここでアップロードしますか？"));
         QCOMPARE(OKBottomDlg1->OKBtn->text(), QStringLiteral("OK"));
         QVERIFY(OKBottomDlg1->OKBtn->isDefault());
 
@@ -289,7 +297,8 @@ private slots:
 
         // Each OK and Cancel ends its dialog with its own result, by mouse and by keyboard.
         for (QDialog* d : {static_cast<QDialog*>(OKBottomDlg.get()), static_cast<QDialog*>(OKBottomDlg1.get())}) {
-            QTimer::singleShot(0, d, [d] { QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton); });
+            QTimer::singleShot(
+                0, d, [d] { QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton); });
             QCOMPARE(d->exec(), int(QDialog::Accepted));
             QTimer::singleShot(0, d, [d] { QTest::keyClick(d, Qt::Key_Escape); });
             QCOMPARE(d->exec(), int(QDialog::Rejected));
@@ -341,11 +350,11 @@ private slots:
 
         // The upload goes out at the first prompt, before the list-new command.
         QTRY_COMPARE(sent(board), QByteArray("\x03\r"
-                                         "C QQ0RBS\r\r"
-                                         "W SALON\rTest\rhello\r.\r"
-                                         "N1\r\r"
-                                         "RN0\r\r"
-                                         "B\r\r"));
+                                             "C QQ0RBS\r\r"
+                                             "W SALON\rTest\rhello\r.\r"
+                                             "N1\r\r"
+                                             "RN0\r\r"
+                                             "B\r\r"));
         QCOMPARE(articlesUnder(1), (QStringList{QStringLiteral("SALON #0012/QQ1ABC  [Meeting on Sunday ]")}));
         QCOMPARE(articlesUnder(2), (QStringList{QStringLiteral("INFO #0003/QQ3GHI  [Left over ]")}));
         QCOMPARE(articlesUnder(0), (QStringList{QStringLiteral("JA1ZZZ #0002/QQ2DEF  [Hello ]")}));
@@ -390,8 +399,9 @@ private slots:
         prompter.dialogs = {answer(QDialog::Rejected)};
         call->callBoard();
         QCOMPARE(OKBottomDlg->Parm->toPlainText().split(u'\n'),
-                 (QStringList{"*** Status", "COMMポート\t: COM3", "通信速度\t: 9600bps", "コネクト先RBBS\t: JA1RBS", "*** Command",
-                              "未読一覧\t: N1", "未読読み込み\t: RN0", "終了\t\t: BYE", "入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: SALON>"}));
+                 (QStringList{"*** Status", "COMMポート\t: COM3", "通信速度\t: 9600bps", "コネクト先RBBS\t: JA1RBS",
+                              "*** Command", "未読一覧\t: N1", "未読読み込み\t: RN0", "終了\t\t: BYE",
+                              "入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: SALON>"}));
     }
 
     void aPortThatCannotBeOpenedGivesOneMessage_data() {
@@ -478,7 +488,9 @@ private slots:
         test::PtyBoard board(script);
         writeSettings(board.path());
         start();
-        prompter.dialogs = {answer(QDialog::Accepted), cancelWhen([&] { return progress.contains(kConnecting) && sent(board).endsWith("C QQ0RBS\r\r"); }, false)};
+        prompter.dialogs = {
+            answer(QDialog::Accepted),
+            cancelWhen([&] { return progress.contains(kConnecting) && sent(board).endsWith("C QQ0RBS\r\r"); }, false)};
         call->callBoard();
         QCOMPARE(progress, QStringList{kConnecting});
         QVERIFY(prompter.texts(QStringLiteral("message")).isEmpty());

@@ -18,18 +18,18 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "ui/common/QtText.h"
 #include "app/MainWindow.h"
-#include "ui/reading/LogLoader.h"
-#include "ui/board/CallWorker.h"
-#include "ui/board/CallProgressDialog.h"
-#include "ui/board/CallQuestionDialogs.h"
-#include "ui/board/BoardCall.h"
-#include "ui/common/MainWindowParts.h"
 #include "core/settings/LiveSettings.h"
-#include "tests/ui/board/PtyBoard.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/board/PtyBoard.h"
+#include "ui/board/BoardCall.h"
+#include "ui/board/CallProgressDialog.h"
+#include "ui/board/CallQuestionDialogs.h"
+#include "ui/board/CallWorker.h"
+#include "ui/common/MainWindowParts.h"
+#include "ui/common/QtText.h"
+#include "ui/reading/LogLoader.h"
 
 using namespace mirview;
 
@@ -47,7 +47,7 @@ public:
 };
 
 double cpuSeconds() {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -58,14 +58,16 @@ Bytes article(const Bytes& room, int number, int lines) {
     for (int i = 0; i < lines; ++i) {
         // Shift-JIS text, as a board carries it: "アイウエオ" and digits.
         char line[96];
-        std::snprintf(line, sizeof line, "\x83\x41\x83\x43\x83\x45\x83\x47\x83\x49 line %03d of article %05d ..............................", i,
-                      number);
+        std::snprintf(
+            line, sizeof line,
+            "\x83\x41\x83\x43\x83\x45\x83\x47\x83\x49 line %03d of article %05d ..............................", i,
+            number);
         body += line;
         body += "\r\n";
     }
     char head[128];
-    std::snprintf(head, sizeof head, "[%s %04d] QQ%dABC 12/20 21:05      %4zu Article %d of the load\r\n", room.c_str(), number % 10000,
-                  number % 10, body.size(), number);
+    std::snprintf(head, sizeof head, "[%s %04d] QQ%dABC 12/20 21:05      %4zu Article %d of the load\r\n", room.c_str(),
+                  number % 10000, number % 10, body.size(), number);
     return head + body + "-----\r\n";
 }
 
@@ -86,14 +88,17 @@ struct Setup {
         qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir.path()));
         std::filesystem::create_directory(workDir());
         writeFileAtomic(dir.file("RoomList.TXT"), "SALON  Free talk\r\nINFO   Notices\r\n");
-        writeFileAtomic(dir.file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1ZZZ\r\n[Dir]\r\nTmpDir=" + workDir() + "\r\nUpFile=" + dir.file("up/") +
+        writeFileAtomic(dir.file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1ZZZ\r\n[Dir]\r\nTmpDir=" + workDir() +
+                                                     "\r\nUpFile=" + dir.file("up/") +
                                                      "\r\n[Comm]\r\nCommPort=" + port + "\r\n");
         form = std::make_unique<MainWindow>(prompter);
         form->FormCreate();
         confirm = std::make_unique<CallConfirmDialog>(form.get());
         infoTerm = std::make_unique<CallProgressDialog>(form->parts(), form.get());
         upload = std::make_unique<PendingUploadDialog>(form.get());
-        call = std::make_unique<BoardCall>(form->parts(), [loader = &form->logLoader()] { loader->readLog(LoadMode::CallCapture); }, live, *confirm, *infoTerm, *upload);
+        call = std::make_unique<BoardCall>(
+            form->parts(), [loader = &form->logLoader()] { loader->readLog(LoadMode::CallCapture); }, live, *confirm,
+            *infoTerm, *upload);
     }
     ~Setup() {
         call.reset();
@@ -104,7 +109,8 @@ struct Setup {
     }
     int filed() const {
         int n = 0;
-        for (NodeId top : form->state().outline.topLevel()) n += static_cast<int>(form->state().outline.node(top).children.size());
+        for (NodeId top : form->state().outline.topLevel())
+            n += static_cast<int>(form->state().outline.node(top).children.size());
         return n;
     }
 };
@@ -120,26 +126,29 @@ bool silentBoard() {
     setup.prompter.dialogs = {[](QDialog&) { return int(QDialog::Accepted); },
                               [&](QDialog& d) {
                                   auto& term = static_cast<CallProgressDialog&>(d);
-                                  QObject::connect(&term, &CallProgressDialog::progressShown, &term, [&](const QString& text) {
-                                      if (text != QStringLiteral("コネクトしました。")) return;
-                                      cpuAtStart = cpuSeconds();
-                                      QTimer::singleShot(10000, &term, [&] {
-                                          cpuAtEnd = cpuSeconds();
-                                          QTest::mouseClick(term.Button1, Qt::LeftButton);
-                                      });
-                                  });
+                                  QObject::connect(&term, &CallProgressDialog::progressShown, &term,
+                                                   [&](const QString& text) {
+                                                       if (text != QStringLiteral("コネクトしました。")) return;
+                                                       cpuAtStart = cpuSeconds();
+                                                       QTimer::singleShot(10000, &term, [&] {
+                                                           cpuAtEnd = cpuSeconds();
+                                                           QTest::mouseClick(term.Button1, Qt::LeftButton);
+                                                       });
+                                                   });
                                   return d.exec();
                               }};
     setup.call->callBoard();
     const double cpu = cpuAtEnd - cpuAtStart;
     const bool ok = cpuAtEnd > 0 && cpu <= 0.05;
-    std::printf("silent board: CPU time of the program over 10 s of waiting for a prompt: %.3f s (goal <= 0.050 s) %s\n", cpu,
-                ok ? "ok" : "MISSED");
+    std::printf(
+        "silent board: CPU time of the program over 10 s of waiting for a prompt: %.3f s (goal <= 0.050 s) %s\n", cpu,
+        ok ? "ok" : "MISSED");
     return ok;
 }
 
 // The worker alone: started over a configured port, stopped once `ready` holds.
-double cancelLatencyMs(test::PtyBoard& board, const std::string& upload, const std::function<bool()>& ready, const std::string& capture) {
+double cancelLatencyMs(test::PtyBoard& board, const std::string& upload, const std::function<bool()>& ready,
+                       const std::string& capture) {
     test::ScriptedPrompter prompter;
     MainWindow form(prompter);
     CallProgressDialog term(form.parts(), &form);
@@ -193,20 +202,22 @@ bool cancelLatency() {
     const Stage stages[] = {
         {"waiting for the connected notice", notice, false, tookLine("C QQ0RBS\r\r")},
         {"waiting for a prompt", prompt, false, tookLine("N1\r\r")},
-        {"blocked in a write the board does not take", write, true, [](const test::PtyBoard& b) { return b.connected(); }},
+        {"blocked in a write the board does not take", write, true,
+         [](const test::PtyBoard& b) { return b.connected(); }},
     };
     bool ok = true;
     for (const Stage& stage : stages) {
         std::vector<double> times;
         for (int i = 0; i < 20; ++i) {
             test::PtyBoard board(stage.script);
-            times.push_back(cancelLatencyMs(board, stage.upload ? upload : std::string(), [&] { return stage.ready(board); }, capture));
+            times.push_back(cancelLatencyMs(
+                board, stage.upload ? upload : std::string(), [&] { return stage.ready(board); }, capture));
         }
         std::sort(times.begin(), times.end());
         const bool stageOk = times.back() <= 100.0;
         ok = ok && stageOk;
-        std::printf("cancel %s: median %.2f ms, worst %.2f ms of 20 (goal <= 100 ms) %s\n", stage.name, times[times.size() / 2], times.back(),
-                    stageOk ? "ok" : "MISSED");
+        std::printf("cancel %s: median %.2f ms, worst %.2f ms of 20 (goal <= 100 ms) %s\n", stage.name,
+                    times[times.size() / 2], times.back(), stageOk ? "ok" : "MISSED");
     }
     return ok;
 }
@@ -238,10 +249,11 @@ bool loadedBoard() {
     const Bytes got = readFileBytes(kept).value_or("");
     const bool bytesOk = end != Bytes::npos && got == expected;
     const bool filedOk = setup.filed() == count;
-    std::printf("5 MB board: %zu bytes sent after the connected notice, %zu in the capture, %s; %d of %d articles filed; "
-                "call and filing %.2f s %s\n",
-                expected.size(), got.size(), bytesOk ? "identical" : "DIFFERENT", setup.filed(), count, seconds,
-                bytesOk && filedOk ? "ok" : "MISSED");
+    std::printf(
+        "5 MB board: %zu bytes sent after the connected notice, %zu in the capture, %s; %d of %d articles filed; "
+        "call and filing %.2f s %s\n",
+        expected.size(), got.size(), bytesOk ? "identical" : "DIFFERENT", setup.filed(), count, seconds,
+        bytesOk && filedOk ? "ok" : "MISSED");
     return bytesOk && filedOk && !existsNoCase(capture);
 }
 

@@ -27,16 +27,16 @@ public:
         Bytes listNew = "N1";
         Bytes readNew = "RN0";
         Bytes quit = "B";
-        bool connects = true;           // the TNC answers the connect line
+        bool connects = true;  // the TNC answers the connect line
         Bytes greeting = " QQ0RBS\r\nWelcome to the test board\r\n";
         bool promptAfterGreeting = true;
-        Bytes listing;                  // answer to the list-new command
+        Bytes listing;  // answer to the list-new command
         bool promptAfterList = true;
-        bool hangUpAfterList = false;   // the far end goes away instead of answering
-        Bytes articles;                 // answer to the read-new command
+        bool hangUpAfterList = false;  // the far end goes away instead of answering
+        Bytes articles;                // answer to the read-new command
         bool promptAfterRead = true;
         Bytes goodbye = "73!\r\n";
-        bool deafAfterNotice = false;   // takes nothing more once the link is up
+        bool deafAfterNotice = false;  // takes nothing more once the link is up
     };
 
     explicit PtyBoard(Script script) : script_(std::move(script)) {
@@ -44,7 +44,7 @@ public:
         if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
         path_ = name;
         // The far end of a serial line: no echo, no line editing, no flow control bytes.
-        termios tio {};
+        termios tio{};
         ::tcgetattr(slave_, &tio);
         ::cfmakeraw(&tio);
         ::tcsetattr(slave_, TCSANOW, &tio);
@@ -144,7 +144,8 @@ private:
         while (master_ >= 0) {
             // The program throws away what came in just after its connect line; should the notice
             // have gone with it, the TNC says it again once the program stays silent.
-            const bool mayRepeat = linked && script_.promptAfterGreeting && !script_.deafAfterNotice && linesAfterConnect().empty();
+            const bool mayRepeat =
+                linked && script_.promptAfterGreeting && !script_.deafAfterNotice && linesAfterConnect().empty();
             const bool deaf = linked && script_.deafAfterNotice;
             pollfd fds[2] = {{master_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
             if (::poll(deaf ? &fds[1] : fds, deaf ? 1 : 2, mayRepeat ? 3000 : -1) < 0 && errno != EINTR) return;

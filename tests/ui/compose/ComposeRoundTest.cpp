@@ -2,6 +2,7 @@
 // command, and a new user's round (read a capture, reply, write to a room, mail, open the upload
 // file) leaves the three blocks in the upload file, newest first.
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,15 +12,14 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <filesystem>
-#include <sys/stat.h>
 
-#include "app/Program.h"
 #include "app/MainWindow.h"
-#include "ui/compose/MemberListWindow.h"
-#include "ui/reading/ArticleBrowser.h"
-#include "ui/common/OutlineModel.h"
+#include "app/Program.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "ui/common/OutlineModel.h"
+#include "ui/compose/MemberListWindow.h"
+#include "ui/reading/ArticleBrowser.h"
 
 using namespace mirview;
 
@@ -52,7 +52,8 @@ class ComposeRoundTest : public QObject {
         std::filesystem::create_directory(dir->file("up"));
         writeFileAtomic(dir->file("MIRVIEW.INI"),
                         "[Data]\r\nCallSign=JA1ABC\r\nInyou=>\r\nSign=de JA1ABC\r\nToolBar=1\r\n\r\n"
-                        "[Dir]\r\nEditorPath=" + script + "\r\nTmpDir=" + dir->file("work/") + "\r\nUpFile=" + dir->file("up/") +
+                        "[Dir]\r\nEditorPath=" +
+                            script + "\r\nTmpDir=" + dir->file("work/") + "\r\nUpFile=" + dir->file("up/") +
                             "\r\nLogPath=" + dir->path() + "\r\n");
         writeFileAtomic(dir->file("RoomList.TXT"), "  1. SALON    : room\r\n");
     }
@@ -69,10 +70,12 @@ private slots:
         Program program(prompter);
         MainWindow& form = program.mainWindow();
         for (const char* item : {"K7", "KR1", "KW1", "K8"}) form.action(QString::fromUtf8(item))->trigger();
-        for (const char* button : {"ExplorerButton5", "ExplorerButton2"}) form.toolButton(QString::fromUtf8(button))->click();
+        for (const char* button : {"ExplorerButton5", "ExplorerButton2"})
+            form.toolButton(QString::fromUtf8(button))->click();
         QCOMPARE(prompter.texts(QStringLiteral("dialog")),
-                 (QStringList{QStringLiteral("メッセージ書き込み"), QStringLiteral("メッセージ書き込み"), QStringLiteral("メール書き込み"),
-                              QStringLiteral("メール書き込み"), QStringLiteral("メッセージ書き込み"), QStringLiteral("メール書き込み")}));
+                 (QStringList{QStringLiteral("メッセージ書き込み"), QStringLiteral("メッセージ書き込み"),
+                              QStringLiteral("メール書き込み"), QStringLiteral("メール書き込み"),
+                              QStringLiteral("メッセージ書き込み"), QStringLiteral("メール書き込み")}));
 
         auto* members = form.findChild<MemberListWindow*>(QStringLiteral("Form7"));
         QVERIFY(members);
@@ -90,12 +93,15 @@ private slots:
     }
 
     void aNewUsersRound() {
-        setUpProgramDir("case \"$1\" in\n"
-                        "  *'tmp.$$$') printf 'typed\\r\\n' >> \"$1\" ;;\n"
-                        "  *) cp \"$1\" '" + dir->file("opened.part") + "' && mv '" + dir->file("opened.part") + "' '" +
-                        dir->file("opened") + "' ;;\nesac\n");
+        setUpProgramDir(
+            "case \"$1\" in\n"
+            "  *'tmp.$$$') printf 'typed\\r\\n' >> \"$1\" ;;\n"
+            "  *) cp \"$1\" '" +
+            dir->file("opened.part") + "' && mv '" + dir->file("opened.part") + "' '" + dir->file("opened") +
+            "' ;;\nesac\n");
         writeFileAtomic(dir->file("capture.log"),
-                        "SALON>N1\r\n[SALON 0121] JR1ABC 26/12/20 09:01      5 Meeting\r\nhello\r\n----- End of Message -----\r\nSALON>B\r\n");
+                        "SALON>N1\r\n[SALON 0121] JR1ABC 26/12/20 09:01      5 Meeting\r\nhello\r\n----- End of "
+                        "Message -----\r\nSALON>B\r\n");
         Program program(prompter);
         MainWindow& form = program.mainWindow();
         form.show();
@@ -115,7 +121,8 @@ private slots:
         QTest::mouseClick(sheet->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(sheet->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(sheet->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("アップロードファイルに書き込みますか？")});
+        QCOMPARE(prompter.texts(QStringLiteral("question")),
+                 QStringList{QStringLiteral("アップロードファイルに書き込みますか？")});
 
         // A room message from the main menu.
         prompter.dialogs.push_back([](QDialog& dialog) {
@@ -146,10 +153,11 @@ private slots:
         // The upload file in the editor: the three blocks, newest first.
         form.action(QStringLiteral("KO1"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(dir->file("opened")), 60000);
-        QCOMPARE(fileBytes(dir->file("opened")), Bytes("W JR1ABC\r\nmeet\r\n\r\nsee you\r\n\r\nde JA1ABC\r\n.\r\n"
-                                                       "W SALON\r\nnew topic\r\ntyped\r\nde JA1ABC\r\n.\r\n"
-                                                       "W SALON\r\nRe: Meeting \r\n>hello\r\n>----- End of Message -----\r\ntyped\r\n"
-                                                       "de JA1ABC\r\n.\r\n"));
+        QCOMPARE(fileBytes(dir->file("opened")),
+                 Bytes("W JR1ABC\r\nmeet\r\n\r\nsee you\r\n\r\nde JA1ABC\r\n.\r\n"
+                       "W SALON\r\nnew topic\r\ntyped\r\nde JA1ABC\r\n.\r\n"
+                       "W SALON\r\nRe: Meeting \r\n>hello\r\n>----- End of Message -----\r\ntyped\r\n"
+                       "de JA1ABC\r\n.\r\n"));
         QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
         QVERIFY(!std::filesystem::exists(dir->file("work/tmp.$$$")));
     }

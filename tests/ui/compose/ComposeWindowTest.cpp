@@ -1,32 +1,32 @@
 // The composing commands in their windows, with a real child process as the editor and the
 // scripted prompter in place of every modal box.
 
+#include <sys/stat.h>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QApplication>
-#include <QInputMethodEvent>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <filesystem>
-#include <sys/stat.h>
 
-#include "ui/common/QtText.h"
-#include "ui/compose/Composer.h"
-#include "ui/compose/MailAddresseeDialog.h"
-#include "ui/compose/RoomMessageDialog.h"
-#include "ui/compose/MailFormDialog.h"
-#include "ui/compose/MemberListWindow.h"
-#include "ui/common/MainWindowParts.h"
-#include "ui/common/OutlineModel.h"
 #include "core/settings/LiveSettings.h"
 #include "core/settings/ProfileFile.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "ui/common/MainWindowParts.h"
+#include "ui/common/OutlineModel.h"
+#include "ui/common/QtText.h"
+#include "ui/compose/Composer.h"
+#include "ui/compose/MailAddresseeDialog.h"
+#include "ui/compose/MailFormDialog.h"
+#include "ui/compose/MemberListWindow.h"
+#include "ui/compose/RoomMessageDialog.h"
 
 using namespace mirview;
 
@@ -179,10 +179,17 @@ private slots:
 
     void replyQuotesTheStoredBytesAndPutsTheBlockOnTop() {
         writeFileAtomic(upload(), kOlderBlock + "last line without end");
-        useEditor("printf '%s' \"$#\" > '" + dir->file("argc") + "'\n"
-                  "printf '%s' \"$2\" > '" + dir->file("arg") + "'\n"
-                  "cp \"$2\" '" + dir->file("seen") + "'\n"
-                  "while [ ! -e '" + dir->file("go") + "' ]; do sleep 0.02; done\n"
+        useEditor("printf '%s' \"$#\" > '" + dir->file("argc") +
+                  "'\n"
+                  "printf '%s' \"$2\" > '" +
+                  dir->file("arg") +
+                  "'\n"
+                  "cp \"$2\" '" +
+                  dir->file("seen") +
+                  "'\n"
+                  "while [ ! -e '" +
+                  dir->file("go") +
+                  "' ]; do sleep 0.02; done\n"
                   "printf 'my answer\\r\\n' >> \"$2\"\n");
         prompter->answers = {true};
         select(articleNode);
@@ -198,10 +205,11 @@ private slots:
         QVERIFY(window->isEnabled() && roomMessage->isEnabled());
         QCOMPARE(fileBytes(dir->file("argc")), Bytes("2"));
         QCOMPARE(fileBytes(dir->file("arg")), workFile());
-        const Bytes quoted = ">\x83\x41\x83\x93\x83\x65\x83\x69\r\n>\r\n>bad \x82\r\n" + std::string(">ctl \x01\x00\x1b x\r\n", 12) + ">end\r\n";
+        const Bytes quoted = ">\x83\x41\x83\x93\x83\x65\x83\x69\r\n>\r\n>bad \x82\r\n" +
+                             std::string(">ctl \x01\x00\x1b x\r\n", 12) + ">end\r\n";
         QCOMPARE(fileBytes(dir->file("seen")), quoted);
-        QCOMPARE(fileBytes(upload()), "W SALON\r\nRe: Meeting \r\n" + quoted + "my answer\r\nde JA1ABC\r\n.\r\n" + kOlderBlock +
-                                          "last line without end\r\n");
+        QCOMPARE(fileBytes(upload()), "W SALON\r\nRe: Meeting \r\n" + quoted + "my answer\r\nde JA1ABC\r\n.\r\n" +
+                                          kOlderBlock + "last line without end\r\n");
         QVERIFY(!exists(workFile()));
         QVERIFY(parts->viewer->toPlainText().isEmpty());
         QCOMPARE(prompter->asked.size(), std::size_t(1));
@@ -244,7 +252,8 @@ private slots:
         composer->writeRoomMessage();
         QVERIFY(parts->viewer->toPlainText().isEmpty());
         QCOMPARE(prompter->asked.back().caption, QStringLiteral("ミルカログビュワー"));
-        QCOMPARE(fileBytes(upload()), "W SALON\r\n\x8f\x54\x96\x96\r\nhello\r\n\r\n.\r\nbye\r\nde JA1ABC\r\n.\r\n" + kOlderBlock);
+        QCOMPARE(fileBytes(upload()),
+                 "W SALON\r\n\x8f\x54\x96\x96\r\nhello\r\n\r\n.\r\nbye\r\nde JA1ABC\r\n.\r\n" + kOlderBlock);
         QVERIFY(!exists(workFile()));
     }
 
@@ -278,7 +287,8 @@ private slots:
             title->setText(QStringLiteral("hi ") + kEmoji);
             child<QPushButton>(dialog, "Button1")->click();
             if (!dialog.isVisible() || dialog.result() == QDialog::Accepted) return int(QDialog::Rejected);
-            if (title->text() != QStringLiteral("hi ") + kEmoji || !prompter->texts(QStringLiteral("message")).value(0).contains(kEmoji)) {
+            if (title->text() != QStringLiteral("hi ") + kEmoji ||
+                !prompter->texts(QStringLiteral("message")).value(0).contains(kEmoji)) {
                 return int(QDialog::Rejected);
             }
             title->setText(QStringLiteral("hi"));
@@ -351,8 +361,8 @@ private slots:
             auto* candidate = child<QLineEdit>(dialog, "Edit1");
             auto* add = child<QPushButton>(dialog, "BitBtn1");
             auto* ok = child<QPushButton>(dialog, "OKBtn");
-            if (child<QLabel>(dialog, "Calls")->text() != QStringLiteral("JA1ABC") || ok->isEnabled() || members->count() != 3 ||
-                members->item(0)->text() != QStringLiteral("JE1QRP")) {
+            if (child<QLabel>(dialog, "Calls")->text() != QStringLiteral("JA1ABC") || ok->isEnabled() ||
+                members->count() != 3 || members->item(0)->text() != QStringLiteral("JE1QRP")) {
                 return int(QDialog::Rejected);
             }
             clickRow(members, 1);  // JH1XYZ
@@ -374,7 +384,8 @@ private slots:
             text->setPlainText(QStringLiteral("今度の日曜日\n\n."));
             child<QPushButton>(dialog, "BitBtn1")->click();
             // Refused: the form stays open with what was typed.
-            if (!dialog.isVisible() || title->text() != kEmoji || prompter->texts(QStringLiteral("message")).size() != 1) {
+            if (!dialog.isVisible() || title->text() != kEmoji ||
+                prompter->texts(QStringLiteral("message")).size() != 1) {
                 return int(QDialog::Rejected);
             }
             title->setText(QStringLiteral("meeting"));
@@ -416,7 +427,8 @@ private slots:
         // The candidate keeps its text for the next time; the recipients and the button do not.
         bool fresh = false;
         prompter->dialogs.push_back([&fresh](QDialog& dialog) {
-            fresh = !child<QPushButton>(dialog, "OKBtn")->isEnabled() && child<QListWidget>(dialog, "ListBox1")->count() == 0 &&
+            fresh = !child<QPushButton>(dialog, "OKBtn")->isEnabled() &&
+                    child<QListWidget>(dialog, "ListBox1")->count() == 0 &&
                     child<QLineEdit>(dialog, "Edit1")->text() == QStringLiteral("JQ1AAA");
             return int(QDialog::Rejected);
         });
@@ -438,7 +450,8 @@ private slots:
             child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("title"));
             child<QPlainTextEdit>(dialog, "Memo1")->setPlainText(QStringLiteral("typed text"));
             child<QPushButton>(dialog, "BitBtn1")->click();
-            keptOpen = dialog.isVisible() && child<QPlainTextEdit>(dialog, "Memo1")->toPlainText() == QStringLiteral("typed text");
+            keptOpen = dialog.isVisible() &&
+                       child<QPlainTextEdit>(dialog, "Memo1")->toPlainText() == QStringLiteral("typed text");
             return int(QDialog::Rejected);
         });
         composer->writeMail();

@@ -11,17 +11,17 @@
 #include <QTreeView>
 #include <filesystem>
 
-#include "ui/common/QtText.h"
 #include "app/MainWindow.h"
-#include "ui/reading/ArticleBrowser.h"
 #include "core/capture/CaptureReader.h"
-#include "ui/reading/LogLoader.h"
-#include "ui/common/OutlineModel.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/SideFiles.h"
 #include "core/text/TextFile.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "ui/common/OutlineModel.h"
+#include "ui/common/QtText.h"
+#include "ui/reading/ArticleBrowser.h"
+#include "ui/reading/LogLoader.h"
 
 using namespace mirview;
 
@@ -63,9 +63,10 @@ const Lines kBrokenBody = {"bad \x83", "\xff\xfe", "-----"};
 
 Bytes capture() {
     return "*** CONNECTED to QQ0RBS\r\n" + article("SALON", 121, "QQ1ABC", "Meeting on Sunday", kFirstBody) +
-           article("SALON", 122, "JH1XYZ", "<b>x</b>", kMarkupBody) + article("INFO", 45, "qq1abc", "notice", kBrokenBody) +
-           article("JA1ABC", 3, "JR1ABC", "mail one", {"hi", "-----"}) + article("JA1ABC", 4, "JR1ABC", "mail two", {"again", "-----"}) +
-           "SALON>B\r\n";
+           article("SALON", 122, "JH1XYZ", "<b>x</b>", kMarkupBody) +
+           article("INFO", 45, "qq1abc", "notice", kBrokenBody) +
+           article("JA1ABC", 3, "JR1ABC", "mail one", {"hi", "-----"}) +
+           article("JA1ABC", 4, "JR1ABC", "mail two", {"again", "-----"}) + "SALON>B\r\n";
 }
 
 QString joined(const Lines& lines) {
@@ -84,7 +85,8 @@ class LibraryWindowTest : public QObject {
     std::unique_ptr<MainWindow> form;
 
     void writeSettings(const Bytes& extra = "") {
-        writeFileAtomic(dir->file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1ABC\r\n" + extra + "[Dir]\r\nLogPath=" + dir->path() +
+        writeFileAtomic(dir->file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1ABC\r\n" + extra +
+                                                      "[Dir]\r\nLogPath=" + dir->path() +
                                                       "logs/\r\nLogName=rbbs\r\nTmpDir=" + dir->path() + "work/\r\n");
     }
     MainWindow& start() {
@@ -99,7 +101,8 @@ class LibraryWindowTest : public QObject {
     bool enabled(const char* name) { return form->action(QString::fromUtf8(name))->isEnabled(); }
     QStringList texts(const QModelIndex& parent = {}) {
         QStringList result;
-        for (int row = 0; row < model().rowCount(parent); ++row) result << model().index(row, 0, parent).data().toString();
+        for (int row = 0; row < model().rowCount(parent); ++row)
+            result << model().index(row, 0, parent).data().toString();
         return result;
     }
     QModelIndex node(int room, int article = -1) {
@@ -157,8 +160,10 @@ private slots:
         QCOMPARE(prompter->lastFileChoice.initialDir, QString::fromStdString(dir->file("logs/")));
         QCOMPARE(statusWhileReading, QStringList(5, QStringLiteral("読込中")));
         QCOMPARE(parts().stateLabel->text(), QStringLiteral("待機中"));
-        QCOMPARE(texts(node(0)), (QStringList{QStringLiteral("JA1ABC #0003/JR1ABC  [mail one ]"), QStringLiteral("JA1ABC #0004/JR1ABC  [mail two ]")}));
-        QCOMPARE(texts(node(1)), (QStringList{QStringLiteral("SALON #0121/QQ1ABC  [Meeting on Sunday ]"), QStringLiteral("SALON #0122/JH1XYZ  [<b>x</b> ]")}));
+        QCOMPARE(texts(node(0)), (QStringList{QStringLiteral("JA1ABC #0003/JR1ABC  [mail one ]"),
+                                              QStringLiteral("JA1ABC #0004/JR1ABC  [mail two ]")}));
+        QCOMPARE(texts(node(1)), (QStringList{QStringLiteral("SALON #0121/QQ1ABC  [Meeting on Sunday ]"),
+                                              QStringLiteral("SALON #0122/JH1XYZ  [<b>x</b> ]")}));
         QCOMPARE(texts(node(2)), QStringList{QStringLiteral("INFO #0045/qq1abc  [notice ]")});
         QCOMPARE(form->state().articleCount, 6);
         QVERIFY(!sheet().isExpanded(node(1)));  // the whole tree is collapsed
@@ -254,7 +259,8 @@ private slots:
         QCOMPARE(form->state().articleCount, 1);
         QVERIFY(!existsNoCase(dir->file("Member.txt")));
 
-        writeFileAtomic(dir->file("PAST$$$.LOG"), article("SALON", 9, "QQ1ABC", "old", {"kept", "----- End of Message -----", ""}));
+        writeFileAtomic(dir->file("PAST$$$.LOG"),
+                        article("SALON", 9, "QQ1ABC", "old", {"kept", "----- End of Message -----", ""}));
         form->logLoader().readLog(LoadMode::PastLog);
         QCOMPARE(texts(node(1)), QStringList{QStringLiteral("SALON #0009/QQ1ABC  [old ]")});
         QCOMPARE(form->state().articleTexts[1], (Lines{"kept", "----- End of Message -----"}));
@@ -277,7 +283,8 @@ private slots:
         start();
         form->state().members = {"JR1ABC"};
         // The mail's author is known; the room article's is new, and cannot be written.
-        readCapture(article("JA1ABC", 3, "JR1ABC", "mail one", {"hi", "-----"}) + article("SALON", 121, "QQ1ABC", "Meeting", kFirstBody));
+        readCapture(article("JA1ABC", 3, "JR1ABC", "mail one", {"hi", "-----"}) +
+                    article("SALON", 121, "QQ1ABC", "Meeting", kFirstBody));
         QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
         QCOMPARE(texts(node(0)), QStringList{QStringLiteral("JA1ABC #0003/JR1ABC  [mail one ]")});
         QCOMPARE(prompter->texts(QStringLiteral("message")), QStringList{QStringLiteral("You have a New Mail!!")});
@@ -285,7 +292,8 @@ private slots:
         // A mail header met, but the error came before the mail was filed: nothing to tell.
         prompter->asked.clear();
         form->state().members = {"QQ1ABC"};
-        readCapture(article("SALON", 122, "QQ1ABC", "Meeting", kFirstBody) + article("JA1ABC", 4, "JR2ABC", "mail two", {"hi", "-----"}));
+        readCapture(article("SALON", 122, "QQ1ABC", "Meeting", kFirstBody) +
+                    article("JA1ABC", 4, "JR2ABC", "mail two", {"hi", "-----"}));
         QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
         QCOMPARE(prompter->texts(QStringLiteral("message")), QStringList{});
     }
@@ -497,7 +505,8 @@ private slots:
         sheet().setCurrentIndex(node(1, 0));
         const QStringList topBefore = texts();
 
-        writeFileAtomic(dir->file("RoomList.TXT"), kRooms + "  8. QA       : \x82\xc8\x82\xf1\x82\xc5\x82\xe0\r\n");  // なんでも
+        writeFileAtomic(dir->file("RoomList.TXT"),
+                        kRooms + "  8. QA       : \x82\xc8\x82\xf1\x82\xc5\x82\xe0\r\n");  // なんでも
         writeSettings();
         ProfileFile(dir->file("MIRVIEW.INI")).writeString("Data", "CallSign", "JR1ZZZ");
 
@@ -511,8 +520,10 @@ private slots:
 
         prompter->answers.push_back(true);
         form->action(QStringLiteral("K4"))->trigger();
-        QCOMPARE(texts(), (QStringList{QStringLiteral("    [MAIL]    : JR1ZZZ局宛のメールが届きます."), QStringLiteral("  1. SALON    : ユーザーのルーム"),
-                                       QStringLiteral("  2. INFO     : <i>notices</i>"), QStringLiteral("  8. QA       : なんでも")}));
+        QCOMPARE(texts(), (QStringList{QStringLiteral("    [MAIL]    : JR1ZZZ局宛のメールが届きます."),
+                                       QStringLiteral("  1. SALON    : ユーザーのルーム"),
+                                       QStringLiteral("  2. INFO     : <i>notices</i>"),
+                                       QStringLiteral("  8. QA       : なんでも")}));
         for (int row = 0; row < 4; ++row) QCOMPARE(model().rowCount(node(row)), 0);
         QCOMPARE(form->state().articleCount, 1);
         QCOMPARE(form->state().articleTexts.size(), std::size_t(1));
@@ -535,7 +546,8 @@ private slots:
         prompter->answers.push_back(true);
         form->action(QStringLiteral("K4"))->trigger();
         QCOMPARE(form->state().roomNames(), splitLines(kRooms));
-        QCOMPARE(texts().mid(1), (QStringList{QStringLiteral("  1. SALON    : ユーザーのルーム"), QStringLiteral("  2. INFO     : <i>notices</i>")}));
+        QCOMPARE(texts().mid(1), (QStringList{QStringLiteral("  1. SALON    : ユーザーのルーム"),
+                                              QStringLiteral("  2. INFO     : <i>notices</i>")}));
         QCOMPARE(form->state().articleCount, 1);
         QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
         QVERIFY(prompter->texts(QStringLiteral("error")).front().contains(QStringLiteral("RoomList.TXT")));

@@ -12,11 +12,11 @@
 #include <QTabWidget>
 #include <filesystem>
 
-#include "ui/common/QtText.h"
 #include "core/settings/SideFiles.h"
+#include "tests/ui/settings/SettingsParts.h"
+#include "ui/common/QtText.h"
 #include "ui/settings/DirectoryPicker.h"
 #include "ui/settings/SettingsDialog.h"
-#include "tests/ui/settings/SettingsParts.h"
 
 using namespace mirview;
 using namespace std::string_literals;
@@ -66,7 +66,8 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("設定"));
         auto* pages = control<QTabWidget>(*dialog, "TabbedNotebook1");
         QCOMPARE(pages->count(), 4);
-        const QStringList names{QStringLiteral("設定１"), QStringLiteral("設定２"), QStringLiteral("ルーム設定"), QStringLiteral("通信設定")};
+        const QStringList names{QStringLiteral("設定１"), QStringLiteral("設定２"), QStringLiteral("ルーム設定"),
+                                QStringLiteral("通信設定")};
         for (int i = 0; i < 4; ++i) QCOMPARE(pages->tabText(i), names[i]);
         QCOMPARE(button("OkButton")->text(), QStringLiteral("完了"));
         QCOMPARE(button("CancelButton")->text(), QStringLiteral("取り消し"));
@@ -107,9 +108,15 @@ private slots:
         QTest::addColumn<int>("portPosition");
         QTest::addColumn<QString>("stored");
         // An unknown speed leaves the field and slider alone (here their first texts).
-        QTest::newRow("38400, COM7") << "38400" << "COM7" << "9600" << 5 << 4 << "BaudRate=9600\r\nCommPort=COM7\r\n";
-        QTest::newRow("0x2580, COM2") << "0x2580" << "COM2" << "9600" << 4 << 2 << "BaudRate=9600\r\nCommPort=COM2\r\n";
-        QTest::newRow("1200, device path") << "1200" << "/dev/ttyUSB0" << "1200" << 1 << 1 << "BaudRate=1200\r\nCommPort=/dev/ttyUSB0\r\n";
+        QTest::newRow("38400, COM7") << "38400"
+                                     << "COM7"
+                                     << "9600" << 5 << 4 << "BaudRate=9600\r\nCommPort=COM7\r\n";
+        QTest::newRow("0x2580, COM2") << "0x2580"
+                                      << "COM2"
+                                      << "9600" << 4 << 2 << "BaudRate=9600\r\nCommPort=COM2\r\n";
+        QTest::newRow("1200, device path") << "1200"
+                                           << "/dev/ttyUSB0"
+                                           << "1200" << 1 << 1 << "BaudRate=1200\r\nCommPort=/dev/ttyUSB0\r\n";
     }
     void openingShowsTheStoredSpeedAndPort() {
         QFETCH(QString, baud);
@@ -150,16 +157,29 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("chosen");  // empty: the picker is cancelled
         QTest::addColumn<QString>("after");
-        QTest::newRow("cancelled on an empty field") << "Upload" << "" << "" << "/";
-        QTest::newRow("cancelled keeps the text") << "logpath" << "/var/log" << "" << "/var/log/";
-        QTest::newRow("chosen directory") << "tmpdir" << "" << "/srv/rbbs" << "/srv/rbbs/";
-        QTest::newRow("chosen root") << "Upload" << "x/" << "/" << "/";
+        QTest::newRow("cancelled on an empty field") << "Upload"
+                                                     << ""
+                                                     << ""
+                                                     << "/";
+        QTest::newRow("cancelled keeps the text") << "logpath"
+                                                  << "/var/log"
+                                                  << ""
+                                                  << "/var/log/";
+        QTest::newRow("chosen directory") << "tmpdir"
+                                          << ""
+                                          << "/srv/rbbs"
+                                          << "/srv/rbbs/";
+        QTest::newRow("chosen root") << "Upload"
+                                     << "x/"
+                                     << "/"
+                                     << "/";
     }
     void directoryButtonsEndTheFieldWithASeparator() {
         QFETCH(QString, field);
         QFETCH(QString, before);
         QFETCH(QString, chosen);
-        const QHash<QString, const char*> buttons{{"Upload", "SpeedButton1"}, {"logpath", "SpeedButton2"}, {"tmpdir", "SpeedButton3"}};
+        const QHash<QString, const char*> buttons{
+            {"Upload", "SpeedButton1"}, {"logpath", "SpeedButton2"}, {"tmpdir", "SpeedButton3"}};
         edit(field.toUtf8().constData())->setText(before);
         env->prompter.dialogs.push_back([&](QDialog& d) {
             if (chosen.isEmpty()) return int(QDialog::Rejected);
@@ -233,7 +253,9 @@ private slots:
     }
 
     void openingLoadsTheFileAndTheThirdBoxSavesToFile() {
-        writeSettings("[Data]\r\nCallSign=JA1ZZZ\r\nSaveToFile=1\r\nLoadLog=0\r\nLoadPastLog=0\r\n[Dir]\r\nUpFile=/up/\r\n[Comm]\r\nQuitRBBS=BYE\r\n");
+        writeSettings(
+            "[Data]\r\nCallSign=JA1ZZZ\r\nSaveToFile=1\r\nLoadLog=0\r\nLoadPastLog=0\r\n[Dir]\r\nUpFile=/up/"
+            "\r\n[Comm]\r\nQuitRBBS=BYE\r\n");
         writeFileAtomic(env->dir.file("roomlist.txt"), "SALON\r\n");
         openAndConfirm([&] {
             QCOMPARE(edit("CallSign")->text(), QStringLiteral("JA1ZZZ"));

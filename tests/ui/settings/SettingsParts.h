@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QWidget>
 
-#include "ui/common/MainWindowParts.h"
 #include "core/text/TextFile.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "ui/common/MainWindowParts.h"
 
 namespace mirview::test {
 

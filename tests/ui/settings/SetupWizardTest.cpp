@@ -8,11 +8,11 @@
 #include <QStackedWidget>
 #include <filesystem>
 
-#include "ui/common/QtText.h"
 #include "core/settings/SideFiles.h"
+#include "tests/ui/settings/SettingsParts.h"
+#include "ui/common/QtText.h"
 #include "ui/settings/DirectoryPicker.h"
 #include "ui/settings/SetupWizard.h"
-#include "tests/ui/settings/SettingsParts.h"
 
 using namespace mirview;
 using test::control;
@@ -21,13 +21,19 @@ namespace {
 
 const std::string kDefaultRoomList =
     "  1. SALON    : \xd5\xb0\xbb\xde\xb0\x82\xcc\xba\xd0\xad\xc6\xb9\xb0\xbc\xae\xdd\xd9\xb0\xd1\x82\xc5\x82\xb7.\r\n"
-    "  2. INFO     : \x82\xa8\x92m\x82\xe7\x82\xb9, \x8e\xa8\x8a\xf1\x82\xe8\x82\xc8\x8f\xee\x95\xf1\x82\xf0\x82\xc7\x82\xa4\x82\xbc!!\r\n"
+    "  2. INFO     : \x82\xa8\x92m\x82\xe7\x82\xb9, "
+    "\x8e\xa8\x8a\xf1\x82\xe8\x82\xc8\x8f\xee\x95\xf1\x82\xf0\x82\xc7\x82\xa4\x82\xbc!!\r\n"
     "  5. TEST     : \xc3\xbd\xc4\xd9\xb0\xd1\x82\xc5\x82\xb7.\r\n"
-    "  6. COMP     : \xba\xdd\xcb\xdf\xad\xb0\xc0\xb0\x88\xea\x94\xca\x82\xcc\x89\xef\x8b\x63\x8e\xba\x82\xc5\x82\xb7.\r\n"
-    "  7. HARD     : \xca\xb0\xc4\xde\xb3\xaa\xb1\x82\xc9\x8a\xd6\x82\xb7\x82\xe9\x89\xef\x8b\x63\x8e\xba\x82\xc5\x82\xb7\xa1\r\n"
+    "  6. COMP     : "
+    "\xba\xdd\xcb\xdf\xad\xb0\xc0\xb0\x88\xea\x94\xca\x82\xcc\x89\xef\x8b\x63\x8e\xba\x82\xc5\x82\xb7.\r\n"
+    "  7. HARD     : "
+    "\xca\xb0\xc4\xde\xb3\xaa\xb1\x82\xc9\x8a\xd6\x82\xb7\x82\xe9\x89\xef\x8b\x63\x8e\xba\x82\xc5\x82\xb7\xa1\r\n"
     "  8. QA       : \x82\xc8\x82\xf1\x82\xc5\x82\xe0\x8e\xbf\x96\xe2\x94\xa0\x82\xc5\x82\xb7.\r\n"
-    "  9. HOBBY    : \x8e\xed\x97\xde\x82\xcd\x96\xe2\x82\xed\x82\xc8\x82\xa2,\x8e\xef\x96\xa1\x82\xcc\x83\x8b\x81[\x83\x80.\r\n"
-    " 10. ANIME    : \x83\x41\x83j\x83\x81\x82\xe2\x90\xba\x97\x44\x82\xc9\x8a\xd6\x82\xb7\x82\xe9\x83\x8b\x81[\x83\x80\x82\xc5\x82\xb7.\r\n"
+    "  9. HOBBY    : "
+    "\x8e\xed\x97\xde\x82\xcd\x96\xe2\x82\xed\x82\xc8\x82\xa2,\x8e\xef\x96\xa1\x82\xcc\x83\x8b\x81[\x83\x80.\r\n"
+    " 10. ANIME    : "
+    "\x83\x41\x83j\x83\x81\x82\xe2\x90\xba\x97\x44\x82\xc9\x8a\xd6\x82\xb7\x82\xe9\x83\x8b\x81["
+    "\x83\x80\x82\xc5\x82\xb7.\r\n"
     " 11. GEINOU   : \x8c|\x94\x5c\x8a\x45\x82\xc9\x8a\xd6\x82\xb7\x82\xe9\x83\x8b\x81[\x83\x80\x82\xc5\x82\xb7.\r\n";
 
 }  // namespace
@@ -109,15 +115,15 @@ private slots:
             return d.result();
         });
         QCOMPARE(summary.split(u'\n').mid(0, 8), (QStringList{
-                                                      QStringLiteral("コールサイン: JA1ABC"),
-                                                      QStringLiteral("テキストエディタ: /opt/mirview/bin/mirview-edit"),
-                                                      QStringLiteral("作業用ディレクトリ: /tmp/"),
-                                                      QStringLiteral("起動時に読み込むログがあるディレクトリ:"),
-                                                      QStringLiteral("                //"),
-                                                      QStringLiteral("アップロードファイルがあるディレクトリ:"),
-                                                      QStringLiteral("                "),
-                                                      QStringLiteral("●ルームリスト"),
-                                                  }));
+                                                     QStringLiteral("コールサイン: JA1ABC"),
+                                                     QStringLiteral("テキストエディタ: /opt/mirview/bin/mirview-edit"),
+                                                     QStringLiteral("作業用ディレクトリ: /tmp/"),
+                                                     QStringLiteral("起動時に読み込むログがあるディレクトリ:"),
+                                                     QStringLiteral("                //"),
+                                                     QStringLiteral("アップロードファイルがあるディレクトリ:"),
+                                                     QStringLiteral("                "),
+                                                     QStringLiteral("●ルームリスト"),
+                                                 }));
         QCOMPARE(summary.split(u'\n').size(), 8 + 9);
         QCOMPARE(env->read("MIRVIEW.INI"), std::string("[Data]\r\n"
                                                        "CallSign=JA1ABC\r\n"
@@ -225,11 +231,14 @@ private slots:
     void pagesCarryTheirTexts() {
         for (int number = 1; number <= 6; ++number) {
             const QString help = control<QLabel>(*wizard, qPrintable(QStringLiteral("HelpText%1").arg(number)))->text();
-            for (const QString& paragraph : help.split(u'\n')) QVERIFY2(paragraph.startsWith(u'\u3000'), qPrintable(paragraph));
+            for (const QString& paragraph : help.split(u'\n'))
+                QVERIFY2(paragraph.startsWith(u'\u3000'), qPrintable(paragraph));
         }
-        QCOMPARE(control<QLabel>(*wizard, "Label1")->text(), QStringLiteral("以上でログビュワーの設定が完了しました。"));
+        QCOMPARE(control<QLabel>(*wizard, "Label1")->text(),
+                 QStringLiteral("以上でログビュワーの設定が完了しました。"));
         QCOMPARE(control<QLabel>(*wizard, "Label2")->text(),
-                 QStringLiteral("　全ての設定を確認したら、右下の完了を押して下さい。設定に問題があるようならば、戻るを押して設定し直して下さい。"));
+                 QStringLiteral("　全ての設定を確認したら、右下の完了を押して下さい。設定に問題があるようならば、戻るを"
+                                "押して設定し直して下さい。"));
         QCOMPARE(button("FinishButton")->text(), QStringLiteral("[完了]"));
         QCOMPARE(button("BackButton2")->text(), QStringLiteral("戻る"));
         QCOMPARE(button("NextButton1")->text(), QStringLiteral("次へ"));
