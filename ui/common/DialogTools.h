@@ -1,9 +1,15 @@
 #pragma once
-// Small helpers shared by the composing dialogs.
+// The pieces every dialog of the program is built from: plain-text labels, named buttons, the
+// row of buttons that closes a dialog, Shift-JIS length limits and centring.
 
+#include <QString>
 #include <QValidator>
+#include <initializer_list>
 
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace mirview {
@@ -24,5 +30,20 @@ void limitSjisLength(QLineEdit* edit, int maxBytes);
 
 // Moves a window to the middle of its screen.
 void centreOnScreen(QWidget* window);
+
+// A label that shows `text` as plain text, never as rich text.
+QLabel* plainLabel(const QString& text, QWidget* parent);
+
+enum class ButtonRole {
+    Plain,    // never the default button
+    Default,  // the button Enter presses
+};
+
+// A push button with its object name and caption.
+QPushButton* namedButton(QWidget* parent, const QString& objectName, const QString& caption,
+                         ButtonRole role = ButtonRole::Plain);
+
+// The buttons side by side at the right, as a dialog's closing row.
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
 
 }  // namespace mirview
