@@ -45,7 +45,7 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QPlainTextEdit* editor = window.editor();
+        QPlainTextEdit* editor = window.textEdit();
         QCOMPARE(editor->toPlainText(), QStringLiteral("アンテナ\n\nsecond\nlast\n"));
         QVERIFY(!window.isWindowModified());
 
@@ -67,8 +67,8 @@ private slots:
         test::ScriptedPrompter prompter;
         EditWindow window(prompter, path, QFont());
         QVERIFY(window.load());
-        QVERIFY(window.editor()->toPlainText().isEmpty());
-        window.editor()->setPlainText(QStringLiteral("W SALON\ntitle"));
+        QVERIFY(window.textEdit()->toPlainText().isEmpty());
+        window.textEdit()->setPlainText(QStringLiteral("W SALON\ntitle"));
         QVERIFY(window.save());
         QCOMPARE(fileBytes(path), Bytes("W SALON\r\ntitle\r\n"));
     }
@@ -81,7 +81,7 @@ private slots:
         EditWindow window(prompter, path, QFont());
         QVERIFY(window.load());
         const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-        window.editor()->setPlainText(QStringLiteral("new ") + emoji);
+        window.textEdit()->setPlainText(QStringLiteral("new ") + emoji);
         QVERIFY(!window.save());
         QCOMPARE(fileBytes(path), Bytes("old\r\n"));
         QCOMPARE(prompter.texts(QStringLiteral("message")).size(), 1);
@@ -96,7 +96,7 @@ private slots:
         test::ScriptedPrompter prompter;
         EditWindow window(prompter, path, QFont());
         QVERIFY(window.load());
-        QCOMPARE(window.editor()->toPlainText(), QStringLiteral(">bad \uFFFD\n>\x01\x1b ok\n"));
+        QCOMPARE(window.textEdit()->toPlainText(), QStringLiteral(">bad \uFFFD\n>\x01\x1b ok\n"));
         QVERIFY(!window.statusBar()->currentMessage().isEmpty());
         QVERIFY(!window.save());  // U+FFFD has no Shift-JIS form: the bytes are never replaced
         QCOMPARE(fileBytes(path), stored);
@@ -112,14 +112,14 @@ private slots:
         QVERIFY(window.load());
         // A message composed meanwhile is put on top of the file.
         writeFileAtomic(path, "W SALON\r\n.\r\nW QA\r\n.\r\n");
-        window.editor()->setPlainText(QStringLiteral("edited"));
+        window.textEdit()->setPlainText(QStringLiteral("edited"));
         QVERIFY(!window.save());
         QCOMPARE(fileBytes(path), Bytes("W SALON\r\n.\r\nW QA\r\n.\r\n"));
         QVERIFY(window.save());
         QCOMPARE(fileBytes(path), Bytes("edited\r\n"));
         QCOMPARE(prompter.texts(QStringLiteral("question")).size(), 2);
         // Its own writes are no change.
-        window.editor()->setPlainText(QStringLiteral("again"));
+        window.textEdit()->setPlainText(QStringLiteral("again"));
         QVERIFY(window.save());
         QCOMPARE(prompter.texts(QStringLiteral("question")).size(), 2);
     }
@@ -145,8 +145,8 @@ private slots:
         EditWindow window(prompter, path, QFont());
         QVERIFY(window.load());
         window.show();
-        window.editor()->selectAll();
-        QTest::keyClicks(window.editor(), QStringLiteral("changed"));
+        window.textEdit()->selectAll();
+        QTest::keyClicks(window.textEdit(), QStringLiteral("changed"));
         window.findChild<QAction*>(QStringLiteral("Exit1"))->trigger();
         QCOMPARE(window.isVisible(), !closes);
         QCOMPARE(prompter.texts(QStringLiteral("question")).size(), answers.size());

@@ -35,27 +35,27 @@ EditWindow::EditWindow(Prompter& prompter, std::string path, const QFont& font, 
     setObjectName(QStringLiteral("EditWindow"));
     resize(640, 480);
 
-    Memo1_ = new QPlainTextEdit(this);
-    Memo1_->setObjectName(QStringLiteral("Memo1"));
-    Memo1_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1_->setFont(font);
-    Memo1_->setAccessibleName(QStringLiteral("本文"));
-    setCentralWidget(Memo1_);
+    textEdit_ = new QPlainTextEdit(this);
+    textEdit_->setObjectName(QStringLiteral("Memo1"));
+    textEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textEdit_->setFont(font);
+    textEdit_->setAccessibleName(QStringLiteral("本文"));
+    setCentralWidget(textEdit_);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    file->setObjectName(QStringLiteral("File1"));
-    QAction* save = file->addAction(QStringLiteral("保存(&S)"));
-    save->setObjectName(QStringLiteral("Save1"));
-    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    file->addSeparator();
-    QAction* quit = file->addAction(QStringLiteral("終了(&X)"));
-    quit->setObjectName(QStringLiteral("Exit1"));
-    connect(save, &QAction::triggered, this, &EditWindow::save);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    fileMenu->setObjectName(QStringLiteral("File1"));
+    QAction* saveAction = fileMenu->addAction(QStringLiteral("保存(&S)"));
+    saveAction->setObjectName(QStringLiteral("Save1"));
+    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    fileMenu->addSeparator();
+    QAction* quitAction = fileMenu->addAction(QStringLiteral("終了(&X)"));
+    quitAction->setObjectName(QStringLiteral("Exit1"));
+    connect(saveAction, &QAction::triggered, this, &EditWindow::save);
+    connect(quitAction, &QAction::triggered, this, &QWidget::close);
 
     setWindowTitle(QFileInfo(fromPath(path_)).fileName() + QStringLiteral("[*] - ") + kCaption);
-    connect(Memo1_->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
+    connect(textEdit_->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
 }
 
 bool EditWindow::load() {
@@ -70,8 +70,8 @@ bool EditWindow::load() {
     }
     QString text;
     for (const Bytes& line : splitLines(onDisk_.value_or(Bytes()))) text += toQt(line) + u'\n';
-    Memo1_->setPlainText(text);
-    Memo1_->document()->setModified(false);
+    textEdit_->setPlainText(text);
+    textEdit_->document()->setModified(false);
     if (text.contains(kReplacement)) {
         statusBar()->showMessage(
             QStringLiteral(
@@ -83,7 +83,7 @@ bool EditWindow::load() {
 
 bool EditWindow::save() {
     QString bad;
-    const std::optional<Bytes> sjis = toSjis(Memo1_->toPlainText(), &bad);
+    const std::optional<Bytes> sjis = toSjis(textEdit_->toPlainText(), &bad);
     if (!sjis) {
         prompter_.tell(this, kCaption, cannotEncodeMessage(QStringLiteral("本文"), bad));
         return false;
@@ -103,13 +103,13 @@ bool EditWindow::save() {
         prompter_.reportError(this, QString::fromUtf8(error.what()));
         return false;
     }
-    Memo1_->document()->setModified(false);
+    textEdit_->document()->setModified(false);
     statusBar()->showMessage(QStringLiteral("保存しました"));
     return true;
 }
 
 bool EditWindow::mayClose() {
-    if (!Memo1_->document()->isModified()) return true;
+    if (!textEdit_->document()->isModified()) return true;
     if (prompter_.askOkCancel(this, kCaption, QStringLiteral("変更が保存されていません。保存しますか？")))
         return save();
     return prompter_.askOkCancel(this, kCaption, QStringLiteral("変更を保存せずに閉じますか？"));

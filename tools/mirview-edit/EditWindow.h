@@ -36,7 +36,7 @@ public:
     // while it is open here) is overwritten only when the user says so.
     bool save();
 
-    QPlainTextEdit* editor() const { return Memo1_; }
+    QPlainTextEdit* textEdit() const { return textEdit_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -48,7 +48,7 @@ private:
     Prompter& prompter_;
     std::string path_;
     std::optional<std::string> onDisk_;  // the file as read or last written; nothing when absent
-    QPlainTextEdit* Memo1_;
+    QPlainTextEdit* textEdit_;
 };
 
 }  // namespace mirview

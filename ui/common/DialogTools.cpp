@@ -55,4 +55,10 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons) {
     return row;
 }
 
+QPushButton* namedFocusButton(QWidget* parent, const QString& objectName, const QString& caption, ButtonRole role) {
+    QPushButton* button = namedButton(parent, objectName, caption, role);
+    button->setAutoDefault(true);
+    return button;
+}
+
 }  // namespace mirview

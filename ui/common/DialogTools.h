@@ -46,4 +46,9 @@ QPushButton* namedButton(QWidget* parent, const QString& objectName, const QStri
 // The buttons side by side at the right, as a dialog's closing row.
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
 
+// A named button that Enter presses while it has the focus (Qt's auto-default), whatever the
+// dialog's default button is; `role` says whether it is also the default.
+QPushButton* namedFocusButton(QWidget* parent, const QString& objectName, const QString& caption,
+                              ButtonRole role = ButtonRole::Plain);
+
 }  // namespace mirview

@@ -31,9 +31,9 @@ Composer::Composer(MainWindowParts& parts, LiveSettings& live, MailAddresseeDial
     : QObject(parent),
       parts_(parts),
       live_(live),
-      addressees_(addressees),
-      members_(members),
-      roomMessage_(roomMessage) {}
+      addresseeDialog_(addressees),
+      memberListWindow_(members),
+      roomMessageDialog_(roomMessage) {}
 
 void Composer::writeReply() {
     const NodeId chosen = parts_.selectedNode();
@@ -59,13 +59,13 @@ void Composer::writeReply() {
     }
     const ReplyHeading heading =
         replyHeadingFromLabel(Bytes(parts_.state.outline.node(chosen).text), parts_.state.userCall);
-    writeFromWorkFile(workFile, heading.target, heading.title);
+    writeBlockFromWorkFile(workFile, heading.target, heading.title);
 }
 
 void Composer::writeRoomMessage() {
     if (parts_.viewer) parts_.viewer->clear();
-    roomMessage_.clearFields();
-    if (parts_.prompter.runDialog(roomMessage_) != QDialog::Accepted) return;
+    roomMessageDialog_.clearFields();
+    if (parts_.prompter.runDialog(roomMessageDialog_) != QDialog::Accepted) return;
 
     const std::string workFile = workFilePath(live_.tmpDir());
     if (!runEditorAndWait(parts_.prompter, parts_.window, live_.editorPath(), workFile)) {
@@ -76,10 +76,10 @@ void Composer::writeRoomMessage() {
         removeNoCase(workFile);
         return;
     }
-    writeFromWorkFile(workFile, roomMessage_.roomName(), roomMessage_.title());
+    writeBlockFromWorkFile(workFile, roomMessageDialog_.roomName(), roomMessageDialog_.title());
 }
 
-void Composer::writeFromWorkFile(const std::string& workFile, const Bytes& target, const Bytes& title) {
+void Composer::writeBlockFromWorkFile(const std::string& workFile, const Bytes& target, const Bytes& title) {
     Lines body;
     try {
         body = readLinesOrThrow(resolveNoCase(workFile));
@@ -100,15 +100,15 @@ void Composer::writeFromWorkFile(const std::string& workFile, const Bytes& targe
 
 void Composer::writeMail() {
     const ProfileFile settings(parts_.state.settingsPath());
-    addressees_.prepare(settings.readString("Data", "CallSign", "JA1***"), parts_.state.members);
-    parts_.prompter.runDialog(addressees_);
+    addresseeDialog_.prepare(settings.readString("Data", "CallSign", "JA1***"), parts_.state.members);
+    parts_.prompter.runDialog(addresseeDialog_);
 }
 
 void Composer::showMembers() {
-    members_.fill(parts_.state.members);
-    members_.show();
-    members_.raise();
-    members_.activateWindow();
+    memberListWindow_.fill(parts_.state.members);
+    memberListWindow_.show();
+    memberListWindow_.raise();
+    memberListWindow_.activateWindow();
 }
 
 void Composer::editUploadFile() {

@@ -37,13 +37,13 @@ public:
 private:
     // Reads the work file back, writes the block and deletes the work file. The work file stays
     // when the upload file could not be written.
-    void writeFromWorkFile(const std::string& workFile, const Bytes& target, const Bytes& title);
+    void writeBlockFromWorkFile(const std::string& workFile, const Bytes& target, const Bytes& title);
 
     MainWindowParts& parts_;
     LiveSettings& live_;
-    MailAddresseeDialog& addressees_;
-    MemberListWindow& members_;
-    RoomMessageDialog& roomMessage_;
+    MailAddresseeDialog& addresseeDialog_;
+    MemberListWindow& memberListWindow_;
+    RoomMessageDialog& roomMessageDialog_;
 };
 
 }  // namespace mirview

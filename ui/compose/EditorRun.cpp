@@ -19,7 +19,7 @@ namespace mirview {
 namespace {
 
 // The words of the setting are Shift-JIS text; the file to edit is already a file system path.
-void setCommand(QProcess& process, const EditorCommand& command, const std::string& file) {
+void setEditorCommand(QProcess& process, const EditorCommand& command, const std::string& file) {
     process.setProgram(toQt(command.program));
     QStringList arguments;
     for (const std::string& word : command.arguments) arguments << toQt(word);
@@ -73,7 +73,7 @@ bool runEditorAndWait(Prompter& prompter, QWidget* parent, const Bytes& editorPa
         return false;
     }
     QProcess editor;
-    setCommand(editor, *command, file);
+    setEditorCommand(editor, *command, file);
     // The editor's output goes where ours goes, so that an editor that writes much never
     // stalls on a pipe nobody reads.
     editor.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -97,7 +97,7 @@ bool startEditorDetached(const Bytes& editorPath, const std::string& file) {
     const std::optional<EditorCommand> command = editorCommandFromSetting(editorPath);
     if (!command) return false;
     QProcess editor;
-    setCommand(editor, *command, file);
+    setEditorCommand(editor, *command, file);
     editor.setStandardInputFile(QProcess::nullDevice());
     return editor.startDetached();
 }

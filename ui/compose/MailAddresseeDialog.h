@@ -22,29 +22,33 @@ class MailAddresseeDialog : public QDialog {
 public:
     MailAddresseeDialog(MainWindowParts& parts, LiveSettings& live, QWidget* parent = nullptr);
     // The mail form, created after this dialog at program start.
-    void setMailForm(MailFormDialog& form6) { form6_ = &form6; }
+    void setMailForm(MailFormDialog& form) { mailForm_ = &form; }
 
     // Shows the user's callsign, refills the member list, empties the recipients and disables
     // "編集開始". The candidate edit keeps its text.
     void prepare(const Bytes& userCall, const Lines& members);
 
-    void ListBox2Click();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void OKBtnClick();
-
 private:
+    // A click on the member list copies the chosen member into the candidate edit; with none
+    // chosen the edit keeps its text.
+    void copyChosenMember();
+    // "追加": the candidate, unless empty, joins the recipients (again, if already there); either
+    // way "編集開始" is enabled.
+    void addRecipient();
+    // "削除": the chosen recipient leaves the list; "編集開始" is disabled when none is left.
+    void removeRecipient();
+    // "編集開始": with recipients, hides this dialog and opens the mail form, which writes one
+    // block per recipient when confirmed; without, just closes.
+    void startEditing();
+
     MainWindowParts& parts_;
     LiveSettings& live_;
-    MailFormDialog* form6_ = nullptr;
-    QLabel* Calls_;
-    QListWidget* ListBox2_;
-    QLineEdit* Edit1_;
-    QPushButton* BitBtn1_;
-    QPushButton* BitBtn2_;
-    QListWidget* ListBox1_;
-    QPushButton* OKBtn_;
-    QPushButton* CancelBtn_;
+    MailFormDialog* mailForm_ = nullptr;
+    QLabel* userCallLabel_;
+    QListWidget* memberList_;
+    QLineEdit* candidateEdit_;
+    QListWidget* recipientList_;
+    QPushButton* startEditingButton_;
 };
 
 }  // namespace mirview

@@ -10,7 +10,6 @@ class QFont;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace mirview {
 
@@ -38,11 +37,9 @@ public:
 
 private:
     Prompter& prompter_;
-    QLabel* Label1_;
-    QLineEdit* Edit1_;
-    QPlainTextEdit* Memo1_;
-    QPushButton* BitBtn1_;
-    QPushButton* BitBtn2_;
+    QLabel* recipientsLabel_;
+    QLineEdit* titleEdit_;
+    QPlainTextEdit* textEdit_;
     Writer writer_;
     Bytes title_;
     Lines text_;

@@ -15,27 +15,25 @@ MemberListWindow::MemberListWindow(QWidget* parent) : QDialog(parent) {
     setToolTip(QStringLiteral("メンバー一覧"));
     setModal(false);
 
-    ListBox1_ = new QListWidget(this);
-    ListBox1_->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1_->setSortingEnabled(true);
-    ListBox1_->setAccessibleName(QStringLiteral("メンバー一覧"));
-    Button1_ = new QPushButton(QStringLiteral("確認"), this);
-    Button1_->setObjectName(QStringLiteral("Button1"));
-    Button1_->setDefault(true);
-    connect(Button1_, &QPushButton::clicked, this, &MemberListWindow::Button1Click);
+    memberList_ = new QListWidget(this);
+    memberList_->setObjectName(QStringLiteral("ListBox1"));
+    memberList_->setSortingEnabled(true);
+    memberList_->setAccessibleName(QStringLiteral("メンバー一覧"));
+    QPushButton* confirmButton =
+        namedFocusButton(this, QStringLiteral("Button1"), QStringLiteral("確認"), ButtonRole::Default);
+    // "確認" only puts the list away; the window stays for the next showing.
+    connect(confirmButton, &QPushButton::clicked, this, &QWidget::hide);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ListBox1_, 1);
-    layout->addWidget(Button1_, 0, Qt::AlignHCenter);
+    layout->addWidget(memberList_, 1);
+    layout->addWidget(confirmButton, 0, Qt::AlignHCenter);
     setFixedSize(200, 300);
     centreOnScreen(this);
 }
 
 void MemberListWindow::fill(const Lines& members) {
-    ListBox1_->clear();
-    for (const Bytes& member : members) ListBox1_->addItem(toQt(member));
+    memberList_->clear();
+    for (const Bytes& member : members) memberList_->addItem(toQt(member));
 }
-
-void MemberListWindow::Button1Click() { hide(); }
 
 }  // namespace mirview

@@ -1,12 +1,12 @@
 #pragma once
-// The member list window: every author met while reading, sorted, for reference. Not modal.
+// The member list window: every author met while reading, sorted, for reference. Not modal;
+// "確認" hides it.
 
 #include <QDialog>
 
 #include "core/text/TextFile.h"
 
 class QListWidget;
-class QPushButton;
 
 namespace mirview {
 
@@ -17,12 +17,9 @@ public:
 
     // Refills the list with `members`.
     void fill(const Lines& members);
-    // "確認" hides the window.
-    void Button1Click();
 
 private:
-    QListWidget* ListBox1_;
-    QPushButton* Button1_;
+    QListWidget* memberList_;
 };
 
 }  // namespace mirview

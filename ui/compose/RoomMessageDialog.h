@@ -7,7 +7,6 @@
 #include "core/text/TextFile.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace mirview {
 
@@ -21,7 +20,7 @@ public:
     // Empties both edits and puts the focus on the room name.
     void clearFields();
     // The room name and the title as typed, in Shift-JIS; valid once the dialog was confirmed.
-    const Bytes& roomName() const { return room_; }
+    const Bytes& roomName() const { return roomName_; }
     const Bytes& title() const { return title_; }
 
     // "編集開始": refused, with the dialog left open, while a field holds text that code page
@@ -30,11 +29,9 @@ public:
 
 private:
     Prompter& prompter_;
-    QLineEdit* Edit1_;
-    QLineEdit* Edit2_;
-    QPushButton* Button1_;
-    QPushButton* Button2_;
-    Bytes room_;
+    QLineEdit* roomEdit_;
+    QLineEdit* titleEdit_;
+    Bytes roomName_;
     Bytes title_;
 };
 
