@@ -53,6 +53,54 @@ T* child(QWidget& parent, const char* name) {
     return found;
 }
 
+// The controls of the composing dialogs, found by their object names.
+struct RoomMessageControls {
+    explicit RoomMessageControls(QWidget& dialog)
+        : room(child<QLineEdit>(dialog, "Edit1")),
+          title(child<QLineEdit>(dialog, "Edit2")),
+          startEditing(child<QPushButton>(dialog, "Button1")) {}
+    QLineEdit* room;
+    QLineEdit* title;
+    QPushButton* startEditing;
+};
+
+struct AddresseeControls {
+    explicit AddresseeControls(QWidget& dialog)
+        : userCall(child<QLabel>(dialog, "Calls")),
+          members(child<QListWidget>(dialog, "ListBox2")),
+          candidate(child<QLineEdit>(dialog, "Edit1")),
+          add(child<QPushButton>(dialog, "BitBtn1")),
+          remove(child<QPushButton>(dialog, "BitBtn2")),
+          recipients(child<QListWidget>(dialog, "ListBox1")),
+          startEditing(child<QPushButton>(dialog, "OKBtn")) {}
+    QLabel* userCall;
+    QListWidget* members;
+    QLineEdit* candidate;
+    QPushButton* add;
+    QPushButton* remove;
+    QListWidget* recipients;
+    QPushButton* startEditing;
+};
+
+struct MailFormControls {
+    explicit MailFormControls(QWidget& dialog)
+        : recipients(child<QLabel>(dialog, "Label1")),
+          title(child<QLineEdit>(dialog, "Edit1")),
+          text(child<QPlainTextEdit>(dialog, "Memo1")),
+          write(child<QPushButton>(dialog, "BitBtn1")) {}
+    QLabel* recipients;
+    QLineEdit* title;
+    QPlainTextEdit* text;
+    QPushButton* write;
+};
+
+struct MemberListControls {
+    explicit MemberListControls(QWidget& window)
+        : members(child<QListWidget>(window, "ListBox1")), confirm(child<QPushButton>(window, "Button1")) {}
+    QListWidget* members;
+    QPushButton* confirm;
+};
+
 // Text as an input method commits it, one character at a time (how Japanese reaches an edit).
 void commitText(QWidget* widget, const QString& text) {
     for (QChar c : text) {
@@ -100,6 +148,13 @@ private:
         live->editor = "\"" + script + "\" --flag";
     }
 
+    QDialog* dialogNamed(const QString& objectName) const {
+        for (QDialog* dialog : std::initializer_list<QDialog*>{form6, addressees, members, roomMessage}) {
+            if (dialog->objectName() == objectName) return dialog;
+        }
+        qFatal("no dialog %s", qPrintable(objectName));
+    }
+
     void select(NodeId node) { parts->tree->setCurrentIndex(parts->model->indexOf(node)); }
 
     static void clickRow(QListWidget* list, int row) {
@@ -110,9 +165,10 @@ private:
     void scriptRoomDialog(const QString& room, const QString& title) {
         prompter->dialogs.push_back([room, title](QDialog& dialog) {
             dialog.show();
-            child<QLineEdit>(dialog, "Edit1")->setText(room);
-            child<QLineEdit>(dialog, "Edit2")->setText(title);
-            child<QPushButton>(dialog, "Button1")->click();
+            const RoomMessageControls controls(dialog);
+            controls.room->setText(room);
+            controls.title->setText(title);
+            controls.startEditing->click();
             return dialog.result();
         });
     }
@@ -262,7 +318,7 @@ private slots:
         prompter->dialogs.push_back([&](QDialog& dialog) {
             dialog.show();
             caption = dialog.windowTitle();
-            auto* title = child<QLineEdit>(dialog, "Edit2");
+            QLineEdit* title = RoomMessageControls(dialog).title;
             QTest::keyClicks(title, QString(45, u'a'));
             ascii = title->text();
             title->clear();
@@ -282,17 +338,18 @@ private slots:
         prompter->answers = {true};
         prompter->dialogs.push_back([this](QDialog& dialog) {
             dialog.show();
-            auto* title = child<QLineEdit>(dialog, "Edit2");
-            child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("SALON"));
+            const RoomMessageControls controls(dialog);
+            QLineEdit* title = controls.title;
+            controls.room->setText(QStringLiteral("SALON"));
             title->setText(QStringLiteral("hi ") + kEmoji);
-            child<QPushButton>(dialog, "Button1")->click();
+            controls.startEditing->click();
             if (!dialog.isVisible() || dialog.result() == QDialog::Accepted) return int(QDialog::Rejected);
             if (title->text() != QStringLiteral("hi ") + kEmoji ||
                 !prompter->texts(QStringLiteral("message")).value(0).contains(kEmoji)) {
                 return int(QDialog::Rejected);
             }
             title->setText(QStringLiteral("hi"));
-            child<QPushButton>(dialog, "Button1")->click();
+            controls.startEditing->click();
             return dialog.result();
         });
         composer->writeRoomMessage();
@@ -357,39 +414,35 @@ private slots:
         QString shownTo;
         prompter->dialogs.push_back([](QDialog& dialog) {
             dialog.show();
-            auto* members = child<QListWidget>(dialog, "ListBox2");
-            auto* candidate = child<QLineEdit>(dialog, "Edit1");
-            auto* add = child<QPushButton>(dialog, "BitBtn1");
-            auto* ok = child<QPushButton>(dialog, "OKBtn");
-            if (child<QLabel>(dialog, "Calls")->text() != QStringLiteral("JA1ABC") || ok->isEnabled() ||
-                members->count() != 3 || members->item(0)->text() != QStringLiteral("JE1QRP")) {
+            const AddresseeControls controls(dialog);
+            if (controls.userCall->text() != QStringLiteral("JA1ABC") || controls.startEditing->isEnabled() ||
+                controls.members->count() != 3 || controls.members->item(0)->text() != QStringLiteral("JE1QRP")) {
                 return int(QDialog::Rejected);
             }
-            clickRow(members, 1);  // JH1XYZ
-            add->click();
-            candidate->clear();
-            QTest::keyClicks(candidate, QStringLiteral("JA1ZZZ99"));  // six characters at most
-            add->click();
-            clickRow(members, 1);
-            add->click();
-            ok->click();
+            clickRow(controls.members, 1);  // JH1XYZ
+            controls.add->click();
+            controls.candidate->clear();
+            QTest::keyClicks(controls.candidate, QStringLiteral("JA1ZZZ99"));  // six characters at most
+            controls.add->click();
+            clickRow(controls.members, 1);
+            controls.add->click();
+            controls.startEditing->click();
             return dialog.result();
         });
         prompter->dialogs.push_back([&shownTo, this](QDialog& dialog) {
             dialog.show();
-            shownTo = child<QLabel>(dialog, "Label1")->text();
-            auto* title = child<QLineEdit>(dialog, "Edit1");
-            auto* text = child<QPlainTextEdit>(dialog, "Memo1");
-            title->setText(kEmoji);
-            text->setPlainText(QStringLiteral("今度の日曜日\n\n."));
-            child<QPushButton>(dialog, "BitBtn1")->click();
+            const MailFormControls form(dialog);
+            shownTo = form.recipients->text();
+            form.title->setText(kEmoji);
+            form.text->setPlainText(QStringLiteral("今度の日曜日\n\n."));
+            form.write->click();
             // Refused: the form stays open with what was typed.
-            if (!dialog.isVisible() || title->text() != kEmoji ||
+            if (!dialog.isVisible() || form.title->text() != kEmoji ||
                 prompter->texts(QStringLiteral("message")).size() != 1) {
                 return int(QDialog::Rejected);
             }
-            title->setText(QStringLiteral("meeting"));
-            child<QPushButton>(dialog, "BitBtn1")->click();
+            form.title->setText(QStringLiteral("meeting"));
+            form.write->click();
             return dialog.result();
         });
         composer->writeMail();
@@ -404,20 +457,18 @@ private slots:
 
     void mailStartButtonFollowsTheRecipients() {
         prompter->dialogs.push_back([](QDialog& dialog) {
-            auto* candidate = child<QLineEdit>(dialog, "Edit1");
-            auto* recipients = child<QListWidget>(dialog, "ListBox1");
-            auto* ok = child<QPushButton>(dialog, "OKBtn");
-            candidate->setText(QStringLiteral("JR1ABC"));
-            child<QPushButton>(dialog, "BitBtn1")->click();
-            recipients->setCurrentRow(0);
-            child<QPushButton>(dialog, "BitBtn2")->click();
-            if (ok->isEnabled() || recipients->count() != 0) return int(QDialog::Rejected);
+            const AddresseeControls controls(dialog);
+            controls.candidate->setText(QStringLiteral("JR1ABC"));
+            controls.add->click();
+            controls.recipients->setCurrentRow(0);
+            controls.remove->click();
+            if (controls.startEditing->isEnabled() || controls.recipients->count() != 0) return int(QDialog::Rejected);
             // An empty candidate adds nothing but enables the button, which then just closes.
-            candidate->clear();
-            child<QPushButton>(dialog, "BitBtn1")->click();
-            if (!ok->isEnabled() || recipients->count() != 0) return int(QDialog::Rejected);
-            candidate->setText(QStringLiteral("JQ1AAA"));
-            ok->click();
+            controls.candidate->clear();
+            controls.add->click();
+            if (!controls.startEditing->isEnabled() || controls.recipients->count() != 0) return int(QDialog::Rejected);
+            controls.candidate->setText(QStringLiteral("JQ1AAA"));
+            controls.startEditing->click();
             return dialog.result();
         });
         composer->writeMail();
@@ -427,9 +478,9 @@ private slots:
         // The candidate keeps its text for the next time; the recipients and the button do not.
         bool fresh = false;
         prompter->dialogs.push_back([&fresh](QDialog& dialog) {
-            fresh = !child<QPushButton>(dialog, "OKBtn")->isEnabled() &&
-                    child<QListWidget>(dialog, "ListBox1")->count() == 0 &&
-                    child<QLineEdit>(dialog, "Edit1")->text() == QStringLiteral("JQ1AAA");
+            const AddresseeControls controls(dialog);
+            fresh = !controls.startEditing->isEnabled() && controls.recipients->count() == 0 &&
+                    controls.candidate->text() == QStringLiteral("JQ1AAA");
             return int(QDialog::Rejected);
         });
         composer->writeMail();
@@ -440,18 +491,19 @@ private slots:
         ProfileFile(state->settingsPath()).writeString("Dir", "UpFile", dir->file("missing/"));
         bool keptOpen = false;
         prompter->dialogs.push_back([](QDialog& dialog) {
-            child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("JR1ABC"));
-            child<QPushButton>(dialog, "BitBtn1")->click();
-            child<QPushButton>(dialog, "OKBtn")->click();
+            const AddresseeControls controls(dialog);
+            controls.candidate->setText(QStringLiteral("JR1ABC"));
+            controls.add->click();
+            controls.startEditing->click();
             return dialog.result();
         });
         prompter->dialogs.push_back([&keptOpen](QDialog& dialog) {
             dialog.show();
-            child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("title"));
-            child<QPlainTextEdit>(dialog, "Memo1")->setPlainText(QStringLiteral("typed text"));
-            child<QPushButton>(dialog, "BitBtn1")->click();
-            keptOpen = dialog.isVisible() &&
-                       child<QPlainTextEdit>(dialog, "Memo1")->toPlainText() == QStringLiteral("typed text");
+            const MailFormControls form(dialog);
+            form.title->setText(QStringLiteral("title"));
+            form.text->setPlainText(QStringLiteral("typed text"));
+            form.write->click();
+            keptOpen = dialog.isVisible() && form.text->toPlainText() == QStringLiteral("typed text");
             return int(QDialog::Rejected);
         });
         composer->writeMail();
@@ -464,7 +516,8 @@ private slots:
         composer->showMembers();
         QVERIFY(members->isVisible());
         QVERIFY(!members->isModal());
-        auto* list = child<QListWidget>(*members, "ListBox1");
+        const MemberListControls window(*members);
+        QListWidget* list = window.members;
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->item(0)->text(), QStringLiteral("JE1QRP"));
         QCOMPARE(list->item(2)->text(), QStringLiteral("JR1ABC"));
@@ -472,7 +525,7 @@ private slots:
         composer->showMembers();
         QCOMPARE(list->count(), 4);
         QCOMPARE(list->item(0)->text(), QStringLiteral("JA1AAA"));
-        child<QPushButton>(*members, "Button1")->click();
+        window.confirm->click();
         QVERIFY(!members->isVisible());
     }
 
@@ -484,6 +537,70 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(exists(record), 60000);
         QCOMPARE(fileBytes(record), "2|" + dir->file("up/UPFILE.TXT"));
         QVERIFY(prompter->asked.empty());
+    }
+
+    void dialogsKeepTheirCaptionAndSize_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("mail form") << "Form6" << QStringLiteral("メール(書き込み)") << QSize(560, 420);
+        QTest::newRow("addressees") << "BtnBottomDlg" << QStringLiteral("メール書き込み") << QSize(520, 260);
+        QTest::newRow("room message") << "BtnBottomDlg1" << QStringLiteral("メッセージ書き込み") << QSize(384, 150);
+        QTest::newRow("member list") << "Form7" << QStringLiteral("メンバー") << QSize(200, 300);
+    }
+
+    void dialogsKeepTheirCaptionAndSize() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, caption);
+        QFETCH(QSize, size);
+        QDialog* shown = dialogNamed(dialog);
+        QCOMPARE(shown->windowTitle(), caption);
+        QCOMPARE(shown->minimumSize(), size);
+        QCOMPARE(shown->maximumSize(), size);
+    }
+
+    void enterPressesTheFocusedButtonOrTheDefault_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("pressed");
+        auto row = [](const char* dialog, const char* focused, const QString& caption, const char* pressed) {
+            QTest::addRow("%s %s", dialog, focused)
+                << QString::fromUtf8(dialog) << QString::fromUtf8(focused) << caption << QString::fromUtf8(pressed);
+        };
+        // The mail form and the addressee dialog answer Enter with their default button wherever
+        // the focus is; the room-message dialog and the member list with the focused button.
+        row("Form6", "BitBtn1", QStringLiteral("書き込み"), "BitBtn1");
+        row("Form6", "BitBtn2", QStringLiteral("取り消し"), "BitBtn1");
+        row("BtnBottomDlg", "BitBtn1", QStringLiteral("追加 (&A)->"), "OKBtn");
+        row("BtnBottomDlg", "BitBtn2", QStringLiteral("<-(&D) 削除"), "OKBtn");
+        row("BtnBottomDlg", "OKBtn", QStringLiteral("編集開始"), "OKBtn");
+        row("BtnBottomDlg", "CancelBtn", QStringLiteral("取り消し"), "OKBtn");
+        row("BtnBottomDlg1", "Button1", QStringLiteral("編集開始"), "Button1");
+        row("BtnBottomDlg1", "Button2", QStringLiteral("取り消し"), "Button2");
+        row("Form7", "Button1", QStringLiteral("確認"), "Button1");
+    }
+
+    void enterPressesTheFocusedButtonOrTheDefault() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, focused);
+        QFETCH(QString, caption);
+        QFETCH(QString, pressed);
+        QDialog* shown = dialogNamed(dialog);
+        shown->show();
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QStringList clicked;
+        for (QPushButton* button : shown->findChildren<QPushButton*>()) {
+            connect(button, &QPushButton::clicked, shown, [&clicked, button] { clicked << button->objectName(); });
+        }
+        auto* button = shown->findChild<QPushButton*>(focused);
+        QVERIFY(button);
+        QCOMPARE(button->text(), caption);
+        button->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicked, QStringList{pressed});
     }
 };
 
