@@ -7,6 +7,8 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <optional>
+
 #include "core/text/TextFile.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
@@ -28,6 +30,18 @@ void commitText(QWidget* widget, const QString& text) {
 
 Bytes fileBytes(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
 
+// A file in a temporary directory, with `content` or missing, and a window on it whose
+// questions the scripted prompter answers. The window has not read the file yet.
+struct OpenedFile {
+    OpenedFile(const char* name, const std::optional<Bytes>& content) : path(dir.file(name)) {
+        if (content) writeFileAtomic(path, *content);
+    }
+    test::TempDir dir;
+    const std::string path;
+    test::ScriptedPrompter prompter;
+    EditWindow window{prompter, path, QFont()};
+};
+
 }  // namespace
 
 class EditWindowTest : public QObject {
@@ -35,12 +49,9 @@ class EditWindowTest : public QObject {
 
 private slots:
     void editsAndSavesShiftJisWithCrLf() {
-        test::TempDir dir;
-        const std::string path = dir.file("tmp.$$$");
         // "アンテナ", an empty line, a lone CR and a last line without its line end.
-        writeFileAtomic(path, "\x83\x41\x83\x93\x83\x65\x83\x69\r\n\r\nsecond\rlast");
-        test::ScriptedPrompter prompter;
-        EditWindow window(prompter, path, QFont());
+        OpenedFile opened("tmp.$$$", "\x83\x41\x83\x93\x83\x65\x83\x69\r\n\r\nsecond\rlast");
+        auto& [dir, path, prompter, window] = opened;
         QVERIFY(window.load());
         window.show();
         window.activateWindow();
@@ -62,10 +73,8 @@ private slots:
     }
 
     void aMissingFileGivesAnEmptyTextAndIsCreatedBySaving() {
-        test::TempDir dir;
-        const std::string path = dir.file("UpFile.TXT");
-        test::ScriptedPrompter prompter;
-        EditWindow window(prompter, path, QFont());
+        OpenedFile opened("UpFile.TXT", std::nullopt);
+        auto& [dir, path, prompter, window] = opened;
         QVERIFY(window.load());
         QVERIFY(window.textEdit()->toPlainText().isEmpty());
         window.textEdit()->setPlainText(QStringLiteral("W SALON\ntitle"));
@@ -74,11 +83,8 @@ private slots:
     }
 
     void textShiftJisCannotHoldIsRefusedAndNothingWritten() {
-        test::TempDir dir;
-        const std::string path = dir.file("tmp.$$$");
-        writeFileAtomic(path, "old\r\n");
-        test::ScriptedPrompter prompter;
-        EditWindow window(prompter, path, QFont());
+        OpenedFile opened("tmp.$$$", "old\r\n");
+        auto& [dir, path, prompter, window] = opened;
         QVERIFY(window.load());
         const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
         window.textEdit()->setPlainText(QStringLiteral("new ") + emoji);
@@ -89,12 +95,9 @@ private slots:
     }
 
     void bytesThatAreNotShiftJisAreKeptUnlessSaved() {
-        test::TempDir dir;
-        const std::string path = dir.file("tmp.$$$");
         const Bytes stored = ">bad \x82\r\n>\x01\x1b ok\r\n";
-        writeFileAtomic(path, stored);
-        test::ScriptedPrompter prompter;
-        EditWindow window(prompter, path, QFont());
+        OpenedFile opened("tmp.$$$", stored);
+        auto& [dir, path, prompter, window] = opened;
         QVERIFY(window.load());
         QCOMPARE(window.textEdit()->toPlainText(), QStringLiteral(">bad \uFFFD\n>\x01\x1b ok\n"));
         QVERIFY(!window.statusBar()->currentMessage().isEmpty());
@@ -103,12 +106,9 @@ private slots:
     }
 
     void aFileChangedOnDiskIsOverwrittenOnlyWhenTheUserSaysSo() {
-        test::TempDir dir;
-        const std::string path = dir.file("UpFile.TXT");
-        writeFileAtomic(path, "W QA\r\n.\r\n");
-        test::ScriptedPrompter prompter;
+        OpenedFile opened("UpFile.TXT", "W QA\r\n.\r\n");
+        auto& [dir, path, prompter, window] = opened;
         prompter.answers = {false, true};
-        EditWindow window(prompter, path, QFont());
         QVERIFY(window.load());
         // A message composed meanwhile is put on top of the file.
         writeFileAtomic(path, "W SALON\r\n.\r\nW QA\r\n.\r\n");
@@ -137,12 +137,9 @@ private slots:
         QFETCH(QList<bool>, answers);
         QFETCH(bool, closes);
         QFETCH(QByteArray, content);
-        test::TempDir dir;
-        const std::string path = dir.file("tmp.$$$");
-        writeFileAtomic(path, "old\r\n");
-        test::ScriptedPrompter prompter;
+        OpenedFile opened("tmp.$$$", "old\r\n");
+        auto& [dir, path, prompter, window] = opened;
         prompter.answers.assign(answers.begin(), answers.end());
-        EditWindow window(prompter, path, QFont());
         QVERIFY(window.load());
         window.show();
         window.textEdit()->selectAll();

@@ -49,9 +49,20 @@ TEST(EditorCommand, ASettingThatNamesAFileIsThatProgramBlanksIncluded) {
     test::TempDir dir;
     const std::string editor = dir.file("my editor");
     writeFileAtomic(editor, "");
-    EXPECT_EQ(words(*editorCommandFromSetting(editor)), Words{editor});
-    EXPECT_EQ(words(*editorCommandFromSetting("\"" + editor + "\" -f")), (Words{editor, "-f"}));
-    EXPECT_EQ(words(*editorCommandFromSetting(dir.file("other editor"))), (Words{dir.file("other"), "editor"}));
+    const struct {
+        Bytes setting;
+        Words expected;
+    } cases[] = {
+        {editor, {editor}},
+        {"\"" + editor + "\" -f", {editor, "-f"}},
+        // No such file: split at the blank like any other setting.
+        {dir.file("other editor"), {dir.file("other"), "editor"}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<EditorCommand> command = editorCommandFromSetting(c.setting);
+        ASSERT_TRUE(command) << c.setting;
+        EXPECT_EQ(words(*command), c.expected) << c.setting;
+    }
 }
 
 }  // namespace

@@ -139,11 +139,20 @@ TEST(CommandBlock, MailBlocksOnePerRecipientInOrder) {
     const Bytes jh = "W JH1XYZ\r\nmeeting\r\n\r\nline 1\r\nline 2\r\n\r\nde JA1ABC\r\n.\r\n";
     const Bytes je = "W JE1QRP\r\nmeeting\r\n\r\nline 1\r\nline 2\r\n\r\nde JA1ABC\r\n.\r\n";
     const Lines text{"line 1", "line 2"};
-    EXPECT_EQ(joinLinesCrLf(buildMailBlocks({"JR1ABC", "JH1XYZ", "JE1QRP"}, "meeting", text, "de JA1ABC")),
-              jr + jh + je);
-    EXPECT_EQ(joinLinesCrLf(buildMailBlocks({"JR1ABC", "JR1ABC"}, "meeting", text, "de JA1ABC")), jr + jr);
-    EXPECT_EQ(joinLinesCrLf(buildMailBlocks({"JR1ABC"}, "", {}, "de JA1ABC")),
-              "W JR1ABC\r\n\r\n\r\n\r\nde JA1ABC\r\n.\r\n");
+    const struct {
+        Lines recipients;
+        Bytes title;
+        Lines text;
+        Bytes expected;
+    } cases[] = {
+        {{"JR1ABC", "JH1XYZ", "JE1QRP"}, "meeting", text, jr + jh + je},
+        // The same callsign twice gives the same block twice.
+        {{"JR1ABC", "JR1ABC"}, "meeting", text, jr + jr},
+        // An empty title and text: the title line, then two empty lines before the signature.
+        {{"JR1ABC"}, "", {}, "W JR1ABC\r\n\r\n\r\n\r\nde JA1ABC\r\n.\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(joinLinesCrLf(buildMailBlocks(c.recipients, c.title, c.text, "de JA1ABC")), c.expected);
 }
 
 // The reply's whole block, from the article node's label to the upload file.
