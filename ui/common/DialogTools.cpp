@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
 
 namespace mirview {
@@ -59,6 +60,17 @@ QPushButton* namedFocusButton(QWidget* parent, const QString& objectName, const 
     QPushButton* button = namedButton(parent, objectName, caption, role);
     button->setAutoDefault(true);
     return button;
+}
+
+std::optional<std::string> sjisFieldText(Prompter& prompter, QWidget* dialog, QWidget* field, const QString& text,
+                                         const QString& fieldName) {
+    QString bad;
+    std::optional<std::string> sjis = toSjis(text, &bad);
+    if (!sjis) {
+        prompter.tell(dialog, dialog->windowTitle(), cannotEncodeMessage(fieldName, bad));
+        field->setFocus();
+    }
+    return sjis;
 }
 
 }  // namespace mirview

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QValidator>
 #include <initializer_list>
+#include <optional>
+#include <string>
 
 class QHBoxLayout;
 class QLabel;
@@ -13,6 +15,8 @@ class QPushButton;
 class QWidget;
 
 namespace mirview {
+
+class Prompter;
 
 // Limits a line edit to a number of Shift-JIS bytes, the way the board counts a title or a
 // callsign. Text that code page 932 cannot hold is let through here and refused when the
@@ -50,5 +54,11 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
 // dialog's default button is; `role` says whether it is also the default.
 QPushButton* namedFocusButton(QWidget* parent, const QString& objectName, const QString& caption,
                               ButtonRole role = ButtonRole::Plain);
+
+// The text typed into `field` of `dialog` in Shift-JIS. Nothing when it holds a character that
+// code page 932 cannot hold: the user is told so, naming the field by `fieldName`, and the
+// keyboard goes back to the field.
+std::optional<std::string> sjisFieldText(Prompter& prompter, QWidget* dialog, QWidget* field, const QString& text,
+                                         const QString& fieldName);
 
 }  // namespace mirview

@@ -9,8 +9,6 @@
 #include <QVBoxLayout>
 
 #include "ui/common/DialogTools.h"
-#include "ui/common/Prompter.h"
-#include "ui/common/QtText.h"
 
 namespace mirview {
 
@@ -85,19 +83,12 @@ void MailFormDialog::prepare(const QString& recipients, const QFont& textFont) {
 }
 
 void MailFormDialog::accept() {
-    QString bad;
-    std::optional<Bytes> title = toSjis(titleEdit_->text(), &bad);
-    if (!title) {
-        prompter_.tell(this, windowTitle(), cannotEncodeMessage(QStringLiteral("タイトル"), bad));
-        titleEdit_->setFocus();
-        return;
-    }
-    std::optional<Bytes> text = toSjis(textEdit_->toPlainText(), &bad);
-    if (!text) {
-        prompter_.tell(this, windowTitle(), cannotEncodeMessage(QStringLiteral("本文"), bad));
-        textEdit_->setFocus();
-        return;
-    }
+    std::optional<Bytes> title =
+        sjisFieldText(prompter_, this, titleEdit_, titleEdit_->text(), QStringLiteral("タイトル"));
+    if (!title) return;
+    std::optional<Bytes> text =
+        sjisFieldText(prompter_, this, textEdit_, textEdit_->toPlainText(), QStringLiteral("本文"));
+    if (!text) return;
     Lines lines = splitLines(*text);
     if (writer_ && !writer_(*title, lines)) return;
     title_ = std::move(*title);

@@ -7,8 +7,6 @@
 #include <QVBoxLayout>
 
 #include "ui/common/DialogTools.h"
-#include "ui/common/Prompter.h"
-#include "ui/common/QtText.h"
 
 namespace mirview {
 
@@ -67,19 +65,12 @@ void RoomMessageDialog::clearFields() {
 }
 
 void RoomMessageDialog::accept() {
-    QString bad;
-    std::optional<Bytes> room = toSjis(roomEdit_->text(), &bad);
-    if (!room) {
-        prompter_.tell(this, windowTitle(), cannotEncodeMessage(QStringLiteral("ルーム名"), bad));
-        roomEdit_->setFocus();
-        return;
-    }
-    std::optional<Bytes> title = toSjis(titleEdit_->text(), &bad);
-    if (!title) {
-        prompter_.tell(this, windowTitle(), cannotEncodeMessage(QStringLiteral("タイトル"), bad));
-        titleEdit_->setFocus();
-        return;
-    }
+    std::optional<Bytes> room =
+        sjisFieldText(prompter_, this, roomEdit_, roomEdit_->text(), QStringLiteral("ルーム名"));
+    if (!room) return;
+    std::optional<Bytes> title =
+        sjisFieldText(prompter_, this, titleEdit_, titleEdit_->text(), QStringLiteral("タイトル"));
+    if (!title) return;
     roomName_ = std::move(*room);
     title_ = std::move(*title);
     QDialog::accept();
