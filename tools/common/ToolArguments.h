@@ -14,7 +14,7 @@ class ToolArguments {
 public:
     // `tool` starts every message; `usage` is the whole usage text, line end included. With
     // `takesFiles` a word that does not start with "-" (and every word after "--") is a file;
-    // otherwise such a word is a wrong command line.
+    // otherwise any word it does not know is a wrong command line.
     ToolArguments(std::string tool, std::string usage, std::vector<std::string> switches, bool takesFiles);
 
     // Reads argv. Gives the exit status when the tool is to end now: 0 after --help (the usage
