@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/capture/CaptureReader.h"
 #include "core/text/Cp932.h"
 #include "core/text/TextFile.h"
 
@@ -141,7 +142,8 @@ int main(int argc, char** argv) {
         room.token = token;
         archive += headerLine(room) + " \r\n";
         for (const Bytes& l : room.body) archive += l + "\r\n";
-        archive += "----- End of Message -----\r\n\r\n";
+        archive += mirview::kArchiveEndLine;
+        archive += "\r\n\r\n";
     }
     capture += "SALON>B\r\n*** DISCONNECTED\r\n";
     writeFile(dir + "capture.log", capture);

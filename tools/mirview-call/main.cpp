@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,17 +28,13 @@
 #include "core/capture/ToolReading.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/SideFiles.h"
+#include "tools/common/ToolArguments.h"
 
 namespace {
 
 using namespace mirview;
 
 constexpr const char* kUsage = "usage: mirview-call [--data-dir DIR] [--upload] [--summary]\n";
-
-int usage(const char* problem) {
-    std::fprintf(stderr, "mirview-call: %s\n%s", problem, kUsage);
-    return 2;
-}
 
 void say(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -83,25 +80,9 @@ private:
 };
 
 int run(int argc, char** argv) {
-    std::string dataDir;
-    bool upload = false;
-    bool summary = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--data-dir") {
-            if (++i == argc) return usage("--data-dir needs a directory");
-            dataDir = argv[i];
-        } else if (arg == "--upload") {
-            upload = true;
-        } else if (arg == "--summary") {
-            summary = true;
-        } else if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else {
-            return usage(("unknown argument " + arg).c_str());
-        }
-    }
+    ToolArguments arguments("mirview-call", kUsage, {"--upload"}, false);
+    if (std::optional<int> status = arguments.parse(argc, argv)) return *status;
+    const bool upload = arguments.given("--upload");
 
     // Blocked before any thread starts, so that only the watch receives them.
     sigset_t signals;
@@ -111,7 +92,7 @@ int run(int argc, char** argv) {
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    ToolReading tool("mirview-call", dataDir, summary);
+    ToolReading tool("mirview-call", arguments.dataDir(), arguments.summary());
     ProgramState& state = tool.state();
     const ProfileFile settings(state.settingsPath());
     const CallConfig config = readCallConfig(settings);

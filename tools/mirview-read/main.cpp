@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/capture/ToolReading.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/SideFiles.h"
+#include "tools/common/ToolArguments.h"
 
 namespace {
 
@@ -23,43 +25,16 @@ using namespace mirview;
 
 constexpr const char* kUsage = "usage: mirview-read [--data-dir DIR] [--summary] (--past | --daily | FILE...)\n";
 
-int usage(const char* problem) {
-    std::fprintf(stderr, "mirview-read: %s\n%s", problem, kUsage);
-    return 2;
-}
-
 int run(int argc, char** argv) {
-    std::string dataDir;
-    bool summary = false;
-    bool past = false;
-    bool daily = false;
-    std::vector<std::string> files;
-    bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options && arg == "--") {
-            options = false;
-        } else if (options && arg == "--data-dir") {
-            if (++i == argc) return usage("--data-dir needs a directory");
-            dataDir = argv[i];
-        } else if (options && arg == "--summary") {
-            summary = true;
-        } else if (options && arg == "--past") {
-            past = true;
-        } else if (options && arg == "--daily") {
-            daily = true;
-        } else if (options && arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (options && arg.size() > 1 && arg[0] == '-') {
-            return usage(("unknown option " + arg).c_str());
-        } else {
-            files.push_back(arg);
-        }
-    }
-    if (int(past) + int(daily) + int(!files.empty()) != 1) return usage("give --past, --daily or the files to read");
+    ToolArguments arguments("mirview-read", kUsage, {"--past", "--daily"}, true);
+    if (std::optional<int> status = arguments.parse(argc, argv)) return *status;
+    const bool past = arguments.given("--past");
+    const bool daily = arguments.given("--daily");
+    const std::vector<std::string>& files = arguments.files();
+    if (int(past) + int(daily) + int(!files.empty()) != 1)
+        return arguments.wrongCommandLine("give --past, --daily or the files to read");
 
-    ToolReading tool("mirview-read", dataDir, summary);
+    ToolReading tool("mirview-read", arguments.dataDir(), arguments.summary());
     ProgramState& state = tool.state();
     const ProfileFile settings(state.settingsPath());
     const bool saveToFile = settings.readBool("Data", "SaveToFile", false);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/capture/CaptureReader.h"
 #include "core/text/Cp932.h"
 #include "core/text/TextFile.h"
 
@@ -295,7 +296,7 @@ void Board::readNew() {
             if (a.number <= last) continue;
             say(headerLine(token, a));
             for (const Bytes& l : a.body) say(l);
-            say("----- End of Message -----");
+            say(Bytes(mirview::kArchiveEndLine));  // the board ends an article as the archive does
             newest = std::max(newest, a.number);
         }
         if (newest != last) setLastRead(token, newest);

@@ -8,6 +8,7 @@ mirview_packages=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth
+  desktop-file-utils
 )
 
 mirview_install_packages() {

@@ -7,9 +7,9 @@ top="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$top/tools/scripts/deps.sh"
 mirview_install_packages
 
+# The dev preset of CMakePresets.json builds into build/.
 build="$top/build"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$build"
+(cd "$top" && cmake --preset dev >/dev/null && cmake --build --preset dev)
 
 demo="${MIRVIEW_DEMO_DIR:-$top/demo}"
 "$top/tools/scripts/make-demo.sh" "$demo" "$build"

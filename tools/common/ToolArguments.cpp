@@ -1,0 +1,44 @@
+#include "tools/common/ToolArguments.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace mirview {
+
+ToolArguments::ToolArguments(std::string tool, std::string usage, std::vector<std::string> switches, bool takesFiles)
+    : tool_(std::move(tool)), usage_(std::move(usage)), switches_(std::move(switches)), takesFiles_(takesFiles) {}
+
+int ToolArguments::wrongCommandLine(const std::string& problem) const {
+    std::fprintf(stderr, "%s: %s\n%s", tool_.c_str(), problem.c_str(), usage_.c_str());
+    return 2;
+}
+
+std::optional<int> ToolArguments::parse(int argc, char** argv) {
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options && takesFiles_ && arg == "--") {
+            options = false;
+        } else if (options && arg == "--data-dir") {
+            if (++i == argc) return wrongCommandLine("--data-dir needs a directory");
+            dataDir_ = argv[i];
+        } else if (options && arg == "--summary") {
+            summary_ = true;
+        } else if (options && std::find(switches_.begin(), switches_.end(), arg) != switches_.end()) {
+            given_.insert(arg);
+        } else if (options && arg == "--help") {
+            std::fputs(usage_.c_str(), stdout);
+            return 0;
+        } else if (!takesFiles_) {
+            return wrongCommandLine("unknown argument " + arg);
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            return wrongCommandLine("unknown option " + arg);
+        } else {
+            files_.push_back(arg);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace mirview
