@@ -93,13 +93,11 @@ void BoardCall::callBoard() {
         return;
     }
 
-    std::unique_ptr<SerialPort> port = openCallPort(PortName, static_cast<std::uint32_t>(PortBaud));
-    if (!port) {
+    if (!openCallPort(line_, PortName, static_cast<std::uint32_t>(PortBaud))) {
         tell(QStringLiteral("ポートがオープンできません"));
         parts_.setStateText(QStringLiteral("待機中"));
         return;
     }
-    line_.attach(std::move(port));
 
     const std::string upload = uploadFilePath(parts_.state.settingsPath());
     if (existsNoCase(upload) && parts_.prompter.runDialog(OKBottomDlg1_) == QDialog::Accepted)
@@ -115,7 +113,7 @@ void BoardCall::callBoard() {
 
     QString closeError;
     try {
-        CloseCapture(line_);
+        line_.closeCapture();
     } catch (const FileError& e) {
         closeError = fromUtf8(e.what());
     }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "LineTestSupport.h"
+#include "core/board/TermiosPort.h"
 #include "core/capture/CaptureReader.h"
 #include "core/settings/SideFiles.h"
 #include "tests/support/TempDir.h"
@@ -196,15 +197,15 @@ CallSettings defaultSettings(const TempDir& dir) {
 
 struct Call {
     explicit Call(BoardOptions options = {}) {
-        auto port = openCallPort(pty.slavePath(), 19200);
-        auto w = std::make_unique<PurgeWatch>(std::move(port));
+        auto w = std::make_unique<PurgeWatch>(openTermiosPort(pty.slavePath()));
         watch = w.get();
         line = std::make_unique<SerialLine>(std::move(w));
+        configureCallPort(*line, 19200);
         board = std::make_unique<ScriptedBoard>(pty, *watch, std::move(options));
     }
     CallOutcome run(const CallSettings& settings) {
         CallOutcome outcome = runCallScript(*line, settings, sink);
-        CloseCapture(*line);
+        line->closeCapture();
         return outcome;
     }
     Pty pty;
@@ -288,7 +289,7 @@ TEST(CallScript, CancelWhileWaitingForThePromptKeepsWhatCameIn) {
     test::awaitCapture(dir.file("log.$$$"), kGreeting);
     call.line->stop().request();
     worker.join();
-    CloseCapture(*call.line);
+    call.line->closeCapture();
     EXPECT_EQ(outcome.end, CallEnd::Cancelled);
     EXPECT_EQ(call.sink.finishedCount(), 1);
     EXPECT_EQ(slurp(dir.file("log.$$$")), kGreeting);

@@ -190,6 +190,11 @@ class CallWindowTest : public QObject {
             return d.exec();
         };
     }
+    // No one holds the port: a call can open it.
+    static bool portIsFree(const std::string& path) {
+        SerialLine probe;
+        return openCallPort(probe, path, 19200);
+    }
     // The board has taken this line: the call now waits for what follows it.
     static std::function<bool()> boardTook(const test::PtyBoard& board, const Bytes& line) {
         return [&board, line] {
@@ -392,7 +397,7 @@ private slots:
         QCOMPARE(status0(), QStringLiteral("待機中"));
         // The port was never opened: nothing went out, and another program can take it.
         QCOMPARE(sent(board), QByteArray());
-        QVERIFY(openCallPort(board.path(), 19200) != nullptr);
+        QVERIFY(portIsFree(board.path()));
 
         // The next call lists the settings as they are now, and only those.
         writeSettings("COM3", "BaudRate=9600\r\nRbbsCall=JA1RBS\r\nQuitRBBS=BYE\r\n");
@@ -497,7 +502,7 @@ private slots:
         QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
         QVERIFY(!existsNoCase(capturePath()));
         QCOMPARE(status0(), QStringLiteral("待機中"));
-        QVERIFY(openCallPort(board.path(), 19200) != nullptr);
+        QVERIFY(portIsFree(board.path()));
     }
 
     void aCaptureThatCannotBeCreatedEndsTheCallWithItsPath() {
@@ -513,7 +518,7 @@ private slots:
         QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
         QCOMPARE(status0(), QStringLiteral("待機中"));
         // The port is closed again, and the program goes on to the next call.
-        QVERIFY(openCallPort(board.path(), 19200) != nullptr);
+        QVERIFY(portIsFree(board.path()));
     }
 
     void aPortGoneMidCallEndsWithAMessageAndFilesWhatCameIn() {

@@ -153,7 +153,7 @@ double cancelLatencyMs(test::PtyBoard& board, const std::string& upload, const s
     MainWindow form(prompter);
     CallProgressDialog term(form.parts(), &form);
     SerialLine line;
-    line.attach(openCallPort(board.path(), 19200));
+    openCallPort(line, board.path(), 19200);
     CallWorker worker(term);
     CallSettings settings;
     settings.boardCall = "QQ0RBS";
@@ -171,7 +171,7 @@ double cancelLatencyMs(test::PtyBoard& board, const std::string& upload, const s
     worker.stop();
     worker.wait();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    CloseCapture(line);
+    line.closeCapture();
     std::filesystem::remove(capture);
     return ms;
 }
