@@ -21,8 +21,9 @@
 #include "tests/support/TempDir.h"
 #include "tests/ui/board/PtyBoard.h"
 #include "ui/board/BoardCall.h"
+#include "ui/board/CallConfirmDialog.h"
 #include "ui/board/CallProgressDialog.h"
-#include "ui/board/CallQuestionDialogs.h"
+#include "ui/board/PendingUploadDialog.h"
 #include "ui/common/MainWindowParts.h"
 #include "ui/common/QtText.h"
 #include "ui/reading/LogLoader.h"
@@ -171,7 +172,7 @@ class CallWindowTest : public QObject {
     static std::function<int(QDialog&)> runToTheEnd() {
         return [](QDialog& d) { return d.exec(); };
     }
-    // Runs the progress window and cancels the call, by Button1 or by the keyboard, as soon as
+    // Runs the progress window and cancels the call, by its cancel button or by the keyboard, as soon as
     // `ready` holds (looked at as the window's loop runs).
     static std::function<int(QDialog&)> cancelWhen(std::function<bool()> ready, bool byKeyboard) {
         return [ready, byKeyboard](QDialog& d) {
@@ -184,7 +185,7 @@ class CallWindowTest : public QObject {
                 if (byKeyboard)
                     QTest::keyClick(&term, Qt::Key_Escape);
                 else
-                    QTest::mouseClick(term.Button1, Qt::LeftButton);
+                    QTest::mouseClick(term.cancelButton(), Qt::LeftButton);
             });
             poll.start();
             return d.exec();
@@ -276,29 +277,29 @@ private slots:
         start();
         QCOMPARE(OKBottomDlg->objectName(), QStringLiteral("OKBottomDlg"));
         QCOMPARE(OKBottomDlg->windowTitle(), QStringLiteral("RBBSへのコネクト(最新未読読みだし)"));
-        QVERIFY(
-            OKBottomDlg->Label1->text().startsWith(QStringLiteral("　設定されているRBBSへのコネクトを開始します。")));
-        QVERIFY(OKBottomDlg->Label1->wordWrap());
-        QCOMPARE(OKBottomDlg->Label1->textFormat(), Qt::PlainText);
-        QVERIFY(OKBottomDlg->Parm->isReadOnly());
-        QCOMPARE(OKBottomDlg->Parm->toPlainText(), QString());
-        QCOMPARE(OKBottomDlg->OKBtn->text(), QStringLiteral("コネクト"));
-        QVERIFY(OKBottomDlg->OKBtn->isDefault());
-        QCOMPARE(OKBottomDlg->CancelBtn->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+        QVERIFY(OKBottomDlg->introLabel()->text().startsWith(
+            QStringLiteral("　設定されているRBBSへのコネクトを開始します。")));
+        QVERIFY(OKBottomDlg->introLabel()->wordWrap());
+        QCOMPARE(OKBottomDlg->introLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(OKBottomDlg->settingsMemo()->isReadOnly());
+        QCOMPARE(OKBottomDlg->settingsMemo()->toPlainText(), QString());
+        QCOMPARE(OKBottomDlg->connectButton()->text(), QStringLiteral("コネクト"));
+        QVERIFY(OKBottomDlg->connectButton()->isDefault());
+        QCOMPARE(OKBottomDlg->cancelButton()->text(), QStringLiteral("ｷｬﾝｾﾙ"));
 
         QCOMPARE(OKBottomDlg1->objectName(), QStringLiteral("OKBottomDlg1"));
         QCOMPARE(OKBottomDlg1->windowTitle(), QStringLiteral("アップロード"));
-        QCOMPARE(OKBottomDlg1->Label1->text(),
+        QCOMPARE(OKBottomDlg1->questionLabel()->text(),
                  QStringLiteral("  まだアップロードしていないアーティクルがあります。ここでアップロードしますか？"));
-        QCOMPARE(OKBottomDlg1->OKBtn->text(), QStringLiteral("OK"));
-        QVERIFY(OKBottomDlg1->OKBtn->isDefault());
+        QCOMPARE(OKBottomDlg1->okButton()->text(), QStringLiteral("OK"));
+        QVERIFY(OKBottomDlg1->okButton()->isDefault());
 
         QCOMPARE(InfoTerm->windowTitle(), QStringLiteral("InfoTerm"));
         QVERIFY(!(InfoTerm->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(InfoTerm->windowFlags() & Qt::WindowSystemMenuHint));
-        QCOMPARE(InfoTerm->o->alignment(), Qt::AlignCenter);
-        QVERIFY(InfoTerm->o->wordWrap());
-        QCOMPARE(InfoTerm->Button1->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+        QCOMPARE(InfoTerm->stageLabel()->alignment(), Qt::AlignCenter);
+        QVERIFY(InfoTerm->stageLabel()->wordWrap());
+        QCOMPARE(InfoTerm->cancelButton()->text(), QStringLiteral("ｷｬﾝｾﾙ"));
 
         // Each OK and Cancel ends its dialog with its own result, by mouse and by keyboard.
         for (QDialog* d : {static_cast<QDialog*>(OKBottomDlg.get()), static_cast<QDialog*>(OKBottomDlg1.get())}) {
@@ -351,7 +352,7 @@ private slots:
         QCOMPARE(live.fields.tmpDir, workDir());
         QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
         QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
-        QCOMPARE(InfoTerm->o->text(), kQuitting);
+        QCOMPARE(InfoTerm->stageLabel()->text(), kQuitting);
 
         // The upload goes out at the first prompt, before the list-new command.
         QTRY_COMPARE(sent(board), QByteArray("\x03\r"
@@ -403,7 +404,7 @@ private slots:
         writeSettings("COM3", "BaudRate=9600\r\nRbbsCall=JA1RBS\r\nQuitRBBS=BYE\r\n");
         prompter.dialogs = {answer(QDialog::Rejected)};
         call->callBoard();
-        QCOMPARE(OKBottomDlg->Parm->toPlainText().split(u'\n'),
+        QCOMPARE(OKBottomDlg->settingsMemo()->toPlainText().split(u'\n'),
                  (QStringList{"*** Status", "COMMポート\t: COM3", "通信速度\t: 9600bps", "コネクト先RBBS\t: JA1RBS",
                               "*** Command", "未読一覧\t: N1", "未読読み込み\t: RN0", "終了\t\t: BYE",
                               "入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: SALON>"}));

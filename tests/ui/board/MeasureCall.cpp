@@ -24,9 +24,10 @@
 #include "tests/support/TempDir.h"
 #include "tests/ui/board/PtyBoard.h"
 #include "ui/board/BoardCall.h"
+#include "ui/board/CallConfirmDialog.h"
 #include "ui/board/CallProgressDialog.h"
-#include "ui/board/CallQuestionDialogs.h"
 #include "ui/board/CallWorker.h"
+#include "ui/board/PendingUploadDialog.h"
 #include "ui/common/MainWindowParts.h"
 #include "ui/common/QtText.h"
 #include "ui/reading/LogLoader.h"
@@ -132,7 +133,7 @@ bool silentBoard() {
                                                        cpuAtStart = cpuSeconds();
                                                        QTimer::singleShot(10000, &term, [&] {
                                                            cpuAtEnd = cpuSeconds();
-                                                           QTest::mouseClick(term.Button1, Qt::LeftButton);
+                                                           QTest::mouseClick(term.cancelButton(), Qt::LeftButton);
                                                        });
                                                    });
                                   return d.exec();
