@@ -47,8 +47,9 @@ std::optional<std::string> portDevicePath(const Bytes& portName) {
 }
 
 bool SerialLine::openPort(const Bytes& portName) {
-    std::optional<std::string> device = portDevicePath(portName);
-    port_ = device ? openTermiosPort(*device) : nullptr;
+    // The port held before goes first, so that the same device can be opened again.
+    port_.reset();
+    if (std::optional<std::string> device = portDevicePath(portName)) port_ = openTermiosPort(*device);
     return port_ != nullptr;
 }
 

@@ -111,17 +111,16 @@ std::optional<std::string> portDevicePath(const Bytes& portName);
 class SerialLine {
 public:
     SerialLine() = default;
+    // A line over a port made elsewhere (a stand-in, or a port wrapped to watch it).
     explicit SerialLine(std::unique_ptr<SerialPort> port) : port_(std::move(port)) {}
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
-    // Opens the named port for this program alone, raw, with the line as it was, in place of
-    // any port held before. False when the name names no device, the device cannot be opened or
+    // Closes any port held before and opens the named one for this program alone, raw, with the
+    // line as it was. False when the name names no device, the device cannot be opened or
     // another program holds it; the line then has no port.
     bool openPort(const Bytes& portName);
     bool hasPort() const { return port_ != nullptr; }
-    SerialPort& port() { return *port_; }
-    void attach(std::unique_ptr<SerialPort> port) { port_ = std::move(port); }
     // Closes the port (the capture stays as it is).
     void closePort() { port_.reset(); }
 

@@ -299,6 +299,9 @@ TEST(OpenPort, TakesTheDeviceForThisProgramAlone) {
     EXPECT_FALSE(second.hasPort());
     first.closePort();
     EXPECT_TRUE(second.openPort(pty.slavePath()));
+    // Opening again on the same line lets go of the port it held first.
+    EXPECT_TRUE(second.openPort(pty.slavePath()));
+    EXPECT_FALSE(first.openPort(pty.slavePath()));
 }
 
 TEST(OpenPort, RefusesNamesThatAreNoTerminal) {
