@@ -3,6 +3,7 @@
 // read-only memo, and "コネクト" / "ｷｬﾝｾﾙ".
 
 #include <QDialog>
+#include <QStringList>
 
 class QLabel;
 class QPlainTextEdit;

@@ -18,17 +18,17 @@ CallProgressDialog::CallProgressDialog(const MainWindowParts& parts, QWidget* pa
     setModal(true);
     resize(260, 110);
 
-    stagePanel_ = new QFrame(this);
-    stagePanel_->setObjectName(QStringLiteral("Panel1"));
-    stagePanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    stageLabel_ = new QLabel(stagePanel_);
+    auto* stagePanel = new QFrame(this);
+    stagePanel->setObjectName(QStringLiteral("Panel1"));
+    stagePanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    stageLabel_ = new QLabel(stagePanel);
     stageLabel_->setObjectName(QStringLiteral("o"));
     stageLabel_->setTextFormat(Qt::PlainText);
     stageLabel_->setAlignment(Qt::AlignCenter);
     stageLabel_->setWordWrap(true);
     // Read by its text, so each new progress text is announced as the label's name changes.
     stageLabel_->setAccessibleDescription(QStringLiteral("コネクトの状況"));
-    auto* panelLayout = new QVBoxLayout(stagePanel_);
+    auto* panelLayout = new QVBoxLayout(stagePanel);
     panelLayout->addWidget(stageLabel_);
 
     cancelButton_ = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
@@ -37,7 +37,7 @@ CallProgressDialog::CallProgressDialog(const MainWindowParts& parts, QWidget* pa
     connect(cancelButton_, &QPushButton::clicked, this, &CallProgressDialog::cancelCall);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(stagePanel_, 1);
+    layout->addWidget(stagePanel, 1);
     layout->addWidget(cancelButton_, 0, Qt::AlignHCenter);
     cancelButton_->setFocus();
 }

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -41,7 +40,6 @@ protected:
 
 private:
     const MainWindowParts& parts_;
-    QFrame* stagePanel_ = nullptr;
     QLabel* stageLabel_ = nullptr;  // the last progress text stays until the next call's first
     QPushButton* cancelButton_ = nullptr;
     int callId_ = 0;
