@@ -5,8 +5,9 @@
 
 #include "app/MainWindow.h"
 #include "ui/board/BoardCall.h"
+#include "ui/board/CallConfirmDialog.h"
 #include "ui/board/CallProgressDialog.h"
-#include "ui/board/CallQuestionDialogs.h"
+#include "ui/board/PendingUploadDialog.h"
 #include "ui/common/Prompter.h"
 #include "ui/compose/Composer.h"
 #include "ui/compose/MailAddresseeDialog.h"

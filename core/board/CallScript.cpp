@@ -36,13 +36,16 @@ CallConfig readCallConfig(const ProfileFile& ini) {
     return c;
 }
 
-std::unique_ptr<SerialPort> openCallPort(const Bytes& portName, std::uint32_t baud) {
-    std::unique_ptr<SerialPort> port = OpenPort(portName);
-    if (!port) return nullptr;
-    SetQueueSizes(*port, 2000, 20);
-    SetTimeouts(*port, 0xFFFFFFFFu, 0, 0, 0, 20000);
-    SetLineParams(*port, baud, 8);
-    return port;
+void configureCallPort(SerialLine& line, std::uint32_t baud) {
+    line.setQueueSizes(2000, 20);
+    line.setTimeouts(kCallTimeouts);
+    line.setLineParams(baud, 8);
+}
+
+bool openCallPort(SerialLine& line, const Bytes& portName, std::uint32_t baud) {
+    if (!line.openPort(portName)) return false;
+    configureCallPort(line, baud);
+    return true;
 }
 
 std::optional<std::string> checkCallSettings(const CallSettings& settings) {
@@ -62,24 +65,24 @@ CallOutcome runCallScript(SerialLine& line, const CallSettings& s, CallSink& sin
     }
     try {
         sink.progress(kCallConnecting);
-        SendLine(line, "\x03");
-        SendLine(line, "C " + s.boardCall + "\r");
-        PurgeInput(line);
-        WaitFor(line, "*** CONNECTED to");
+        line.sendLine("\x03");
+        line.sendLine("C " + s.boardCall + "\r");
+        line.purgeInput();
+        line.waitFor("*** CONNECTED to");
         sink.progress(kCallConnected);
-        OpenCapture(line, s.capturePath);
-        WaitFor(line, s.prompt);
+        line.openCapture(s.capturePath);
+        line.waitFor(s.prompt);
         // The board takes write blocks only at its prompt, so the upload waits for the link.
-        if (!s.uploadFile.empty()) SendFile(line, s.uploadFile);
+        if (!s.uploadFile.empty()) line.sendFile(s.uploadFile);
         sink.progress(kCallListing);
-        SendLine(line, s.listNew + "\r");
-        WaitFor(line, s.prompt);
+        line.sendLine(s.listNew + "\r");
+        line.waitFor(s.prompt);
         sink.progress(kCallReading);
-        SendLine(line, s.readNew + "\r");
-        WaitFor(line, s.prompt);
+        line.sendLine(s.readNew + "\r");
+        line.waitFor(s.prompt);
         sink.progress(kCallQuitting);
-        SendLine(line, s.quit + "\r");
-        WaitFor(line, "*** DISCONNECTED");
+        line.sendLine(s.quit + "\r");
+        line.waitFor("*** DISCONNECTED");
     } catch (const LineStopped&) {
         outcome = {CallEnd::Cancelled, {}};
     } catch (const std::exception& e) {

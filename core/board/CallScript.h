@@ -57,10 +57,17 @@ struct CallConfig {
 // Reads the keys in the order the call reads them.
 CallConfig readCallConfig(const ProfileFile& ini);
 
-// Opens the port and configures it as a call does (input queue 2000, output 20, time-outs
-// all-ones, 0, 0, 0, 20000, the baud rate and 8 data bits; the results are not looked at).
-// Nothing when the port cannot be opened.
-std::unique_ptr<SerialPort> openCallPort(const Bytes& portName, std::uint32_t baud);
+// The time-outs of a call's port: reads give back at once with what has arrived, a write gives
+// up after 20 s.
+inline constexpr CommTimeouts kCallTimeouts{0xFFFFFFFFu, 0, 0, 0, 20000};
+
+// Configures the line's port as a call does (input queue 2000, output 20, kCallTimeouts, the
+// baud rate and 8 data bits); the results are not looked at.
+void configureCallPort(SerialLine& line, std::uint32_t baud);
+
+// Opens the named port on the line and configures it as a call does. False when the port
+// cannot be opened.
+bool openCallPort(SerialLine& line, const Bytes& portName, std::uint32_t baud);
 
 // Why a call with these settings cannot start (a message naming the setting), or nothing.
 std::optional<std::string> checkCallSettings(const CallSettings& settings);
@@ -84,7 +91,7 @@ public:
 // Runs the whole call over `line` (port opened and configured, no capture open). Ends Cancelled
 // once line.stop() is raised, Failed when the settings are incomplete, the capture cannot be
 // created, a write does not get through or the port goes away. The capture is left open for
-// the caller to close (CloseCapture) before it is read. Gives the outcome also handed to
+// the caller to close (closeCapture) before it is read. Gives the outcome also handed to
 // sink.finished().
 CallOutcome runCallScript(SerialLine& line, const CallSettings& settings, CallSink& sink);
 

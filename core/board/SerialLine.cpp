@@ -46,88 +46,69 @@ std::optional<std::string> portDevicePath(const Bytes& portName) {
     return "/dev/ttyS" + std::to_string(n - 1);
 }
 
-SerialLine::~SerialLine() {
-    if (capture_) std::fclose(capture_);
+bool SerialLine::openPort(const Bytes& portName) {
+    // The port held before goes first, so that the same device can be opened again.
+    port_.reset();
+    if (std::optional<std::string> device = portDevicePath(portName)) port_ = openTermiosPort(*device);
+    return port_ != nullptr;
 }
 
-std::unique_ptr<SerialPort> OpenPort(const Bytes& portName) {
-    std::optional<std::string> device = portDevicePath(portName);
-    if (!device) return nullptr;
-    return openTermiosPort(*device);
+bool SerialLine::setQueueSizes(std::uint32_t inQueue, std::uint32_t outQueue) {
+    return port_->setQueueSizes(inQueue, outQueue);
 }
 
-bool SetQueueSizes(SerialPort& port, std::uint32_t inQueue, std::uint32_t outQueue) {
-    return port.setQueueSizes(inQueue, outQueue);
+bool SerialLine::setTimeouts(const CommTimeouts& timeouts) { return port_->setTimeouts(timeouts); }
+
+bool SerialLine::setLineParams(std::uint32_t baud, std::uint8_t dataBits) {
+    return port_->setLineParams(baud, dataBits);
 }
 
-bool SetTimeouts(SerialPort& port, std::uint32_t readIntervalTimeout, std::uint32_t readTotalTimeoutMultiplier,
-                 std::uint32_t readTotalTimeoutConstant, std::uint32_t writeTotalTimeoutMultiplier,
-                 std::uint32_t writeTotalTimeoutConstant) {
-    return port.setTimeouts({readIntervalTimeout, readTotalTimeoutMultiplier, readTotalTimeoutConstant,
-                             writeTotalTimeoutMultiplier, writeTotalTimeoutConstant});
-}
-
-bool SetLineParams(SerialPort& port, std::uint32_t baud, std::uint8_t dataBits) {
-    return port.setLineParams(baud, dataBits);
-}
-
-std::size_t ReadPortChar(SerialLine& line, Bytes& out) {
-    out.clear();
-    if (line.stop_.requested()) throw LineStopped();
-    SerialPort& port = line.port();
-    PortStatus status = port.clearCommError();
+Bytes SerialLine::readChar() {
+    if (stop_.requested()) throw LineStopped();
+    PortStatus status = port_->clearCommError();
     // Only a plain queue overflow asks the far end to hold off; other errors leave RTS alone.
-    if (status.errors == kLineRxOver && port.setRts(false)) line.rtsDropped_ = true;
+    if (status.errors == kLineRxOver && port_->setRts(false)) rtsDropped_ = true;
     if (status.inQueue == 0) {
-        if (line.rtsDropped_ && port.setRts(true)) line.rtsDropped_ = false;
+        if (rtsDropped_ && port_->setRts(true)) rtsDropped_ = false;
         // The capture is current on disk whenever the line is quiet.
-        if (line.capture_) std::fflush(line.capture_);
-        if (port.waitReadable(line.stop_) == PortWait::Stopped) throw LineStopped();
+        if (capture_) std::fflush(capture_.get());
+        if (port_->waitReadable(stop_) == PortWait::Stopped) throw LineStopped();
     }
     char c = 0;
-    std::size_t n = port.read(&c, 1);
-    if (line.stop_.requested()) throw LineStopped();
-    if (n == 0 || c == '\0') return 0;
-    out.assign(1, c);
-    if (line.capture_ && std::fputc(static_cast<unsigned char>(c), line.capture_) == EOF) {
-        std::clearerr(line.capture_);
-        out.assign(1, '\xFF');
+    std::size_t n = port_->read(&c, 1);
+    if (stop_.requested()) throw LineStopped();
+    if (n == 0 || c == '\0') return {};
+    if (capture_ && std::fputc(static_cast<unsigned char>(c), capture_.get()) == EOF) {
+        std::clearerr(capture_.get());
+        return Bytes(1, '\xFF');
     }
-    return 1;
+    return Bytes(1, c);
 }
 
-bool WaitFor(SerialLine& line, const Bytes& target) {
+bool SerialLine::waitFor(const Bytes& target) {
     if (target.empty()) return false;
     Bytes window;
-    Bytes c;
     for (;;) {
-        while (window.empty()) {
-            ReadPortChar(line, c);
-            window += c;
-        }
+        while (window.empty()) window += readChar();
         if (window[0] == target[0]) {
             // A NUL or an empty read adds nothing, so fill the window up to the target's length.
-            while (window.size() < target.size()) {
-                ReadPortChar(line, c);
-                window += c;
-            }
+            while (window.size() < target.size()) window += readChar();
             if (window == target) return true;
         }
         window.erase(0, 1);
     }
 }
 
-std::size_t SendLine(SerialLine& line, const Bytes& text) {
-    SerialPort& port = line.port();
+std::size_t SerialLine::sendLine(const Bytes& text) {
     const Bytes data = text + '\r';
-    CommTimeouts t = port.timeouts();
+    CommTimeouts t = port_->timeouts();
     std::uint64_t limitMs = std::uint64_t(t.writeTotalTimeoutMultiplier) * data.size() + t.writeTotalTimeoutConstant;
     const auto start = std::chrono::steady_clock::now();
     std::size_t done = 0;
     std::size_t last = 0;
     int idle = 0;  // writes that moved nothing although the port said it would take bytes
     while (done < data.size()) {
-        if (line.stop().requested()) throw LineStopped();
+        if (stop_.requested()) throw LineStopped();
         int waitMs = -1;
         if (limitMs > 0) {
             auto spent =
@@ -135,9 +116,9 @@ std::size_t SendLine(SerialLine& line, const Bytes& text) {
             std::uint64_t left = spent >= 0 && std::uint64_t(spent) < limitMs ? limitMs - std::uint64_t(spent) : 0;
             waitMs = static_cast<int>(std::min<std::uint64_t>(left, 0x7fffffff));
         }
-        PortWait w = port.waitWritable(line.stop(), waitMs);
+        PortWait w = port_->waitWritable(stop_, waitMs);
         if (w == PortWait::Stopped) throw LineStopped();
-        last = w == PortWait::Ready ? port.write(data.data() + done, data.size() - done) : 0;
+        last = w == PortWait::Ready ? port_->write(data.data() + done, data.size() - done) : 0;
         idle = w == PortWait::Ready && last == 0 ? idle + 1 : 0;
         if ((last == 0 && waitMs == 0) || idle > 1000) throw PortError("送信が時間内に終わりません");
         done += last;
@@ -145,35 +126,33 @@ std::size_t SendLine(SerialLine& line, const Bytes& text) {
     return last;
 }
 
-void SendFile(SerialLine& line, const std::string& path) {
+void SerialLine::sendFile(const std::string& path) {
     std::optional<Bytes> content = readFileBytes(resolveNoCase(path));
     if (!content) throw FileError(path, "ファイルを開けません");
     Bytes text = content->substr(0, content->find('\0'));
-    for (const Bytes& l : splitLines(text)) SendLine(line, l);
+    for (const Bytes& l : splitLines(text)) sendLine(l);
 }
 
-bool OpenCapture(SerialLine& line, const std::string& path) {
-    if (line.capture_) return false;
+bool SerialLine::purgeInput() { return port_->purgeInput(); }
+
+bool SerialLine::openCapture(const std::string& path) {
+    if (capture_) return false;
     std::string actual = resolveNoCase(path);
     errno = 0;
-    std::FILE* f = std::fopen(actual.c_str(), "abe");
-    if (!f) throw FileError(path, "ファイルを作成できません");
-    line.capture_ = f;
-    line.capturePath_ = actual;
+    std::unique_ptr<std::FILE, CloseFile> file(std::fopen(actual.c_str(), "abe"));
+    if (!file) throw FileError(path, "ファイルを作成できません");
+    capture_ = std::move(file);
+    capturePath_ = actual;
     return true;
 }
 
-bool CloseCapture(SerialLine& line) {
-    if (!line.capture_) return false;
+bool SerialLine::closeCapture() {
+    if (!capture_) return false;
     errno = 0;
-    if (std::fflush(line.capture_) != 0) throw FileError(line.capturePath_, "ファイルに書き込めません");
-    std::FILE* f = line.capture_;
-    line.capture_ = nullptr;
+    if (std::fflush(capture_.get()) != 0) throw FileError(capturePath_, "ファイルに書き込めません");
     errno = 0;
-    if (std::fclose(f) != 0) throw FileError(line.capturePath_, "ファイルに書き込めません");
+    if (std::fclose(capture_.release()) != 0) throw FileError(capturePath_, "ファイルに書き込めません");
     return true;
 }
-
-bool PurgeInput(SerialLine& line) { return line.port().purgeInput(); }
 
 }  // namespace mirview

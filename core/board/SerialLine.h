@@ -111,73 +111,71 @@ std::optional<std::string> portDevicePath(const Bytes& portName);
 class SerialLine {
 public:
     SerialLine() = default;
+    // A line over a port made elsewhere (a stand-in, or a port wrapped to watch it).
     explicit SerialLine(std::unique_ptr<SerialPort> port) : port_(std::move(port)) {}
-    ~SerialLine();
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
+    // Closes any port held before and opens the named one for this program alone, raw, with the
+    // line as it was. False when the name names no device, the device cannot be opened or
+    // another program holds it; the line then has no port.
+    bool openPort(const Bytes& portName);
     bool hasPort() const { return port_ != nullptr; }
-    SerialPort& port() { return *port_; }
-    void attach(std::unique_ptr<SerialPort> port) { port_ = std::move(port); }
     // Closes the port (the capture stays as it is).
     void closePort() { port_.reset(); }
 
+    // The configuration of the port; each gives false on failure.
+    bool setQueueSizes(std::uint32_t inQueue, std::uint32_t outQueue);
+    bool setTimeouts(const CommTimeouts& timeouts);
+    bool setLineParams(std::uint32_t baud, std::uint8_t dataBits);
+
     StopSignal& stop() { return stop_; }
+
+    // Waits for one character and gives it (length 1), or the empty text for a NUL byte or a
+    // read that found nothing. A capture write that fails turns the character into 0xFF.
+    // Throws LineStopped (nothing written to the capture) or PortError.
+    Bytes readChar();
+
+    // Reads until `target` has come in, matching from every start position; no byte after the
+    // match is consumed. Gives true then; false at once for an empty target, which no stream
+    // can hold. Throws LineStopped or PortError.
+    bool waitFor(const Bytes& target);
+
+    // Sends `text` and one CR, all of it (also beyond 2998 bytes). Gives the byte count of the
+    // last write. Throws PortError when a write fails or moves nothing within the write
+    // time-out, LineStopped when stopped.
+    std::size_t sendLine(const Bytes& text);
+
+    // Sends each line of the file with sendLine, in order: CR LF, a lone CR and a lone LF end a
+    // line, the text ends at the first NUL, a line end at the very end adds no empty line.
+    // Throws FileError when the file cannot be read, and what sendLine throws.
+    void sendFile(const std::string& path);
+
+    // Throws away what has come in and not been read.
+    bool purgeInput();
+
+    // Opens the capture, appending to an existing file. False when a capture is already open.
+    // Throws FileError naming the path when the file cannot be opened or created.
+    bool openCapture(const std::string& path);
+
+    // Closes the capture, writing out what is buffered. False when none was open. Throws
+    // FileError when the buffered bytes cannot be written (the capture then stays open).
+    bool closeCapture();
+
     bool captureOpen() const { return capture_ != nullptr; }
     const std::string& capturePath() const { return capturePath_; }
 
 private:
-    friend std::size_t ReadPortChar(SerialLine& line, Bytes& out);
-    friend bool OpenCapture(SerialLine& line, const std::string& path);
-    friend bool CloseCapture(SerialLine& line);
+    struct CloseFile {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
 
     std::unique_ptr<SerialPort> port_;
     StopSignal stop_;
-    std::FILE* capture_ = nullptr;
+    // Written through the C library's buffer: one call per character stays cheap at full speed.
+    std::unique_ptr<std::FILE, CloseFile> capture_;
     std::string capturePath_;
     bool rtsDropped_ = false;  // dropped after an input overflow, raised once the input is read empty
 };
-
-// Opens the named port for this program alone, raw, with the line as it was; nothing when the
-// name names no device, the device cannot be opened or another program holds it.
-std::unique_ptr<SerialPort> OpenPort(const Bytes& portName);
-
-// The configuration calls; each gives false on failure.
-bool SetQueueSizes(SerialPort& port, std::uint32_t inQueue, std::uint32_t outQueue);
-bool SetTimeouts(SerialPort& port, std::uint32_t readIntervalTimeout, std::uint32_t readTotalTimeoutMultiplier,
-                 std::uint32_t readTotalTimeoutConstant, std::uint32_t writeTotalTimeoutMultiplier,
-                 std::uint32_t writeTotalTimeoutConstant);
-bool SetLineParams(SerialPort& port, std::uint32_t baud, std::uint8_t dataBits);
-
-// Waits for one character and reads it into `out` (length 1), or gives the empty text for a NUL
-// byte or a read that found nothing. A capture write that fails turns the character into 0xFF.
-// Gives the length of `out`. Throws LineStopped (nothing written to the capture) or PortError.
-std::size_t ReadPortChar(SerialLine& line, Bytes& out);
-
-// Reads until `target` has come in, matching from every start position; no byte after the
-// match is consumed. Gives true then; false at once for an empty target, which no stream can
-// hold. Throws LineStopped or PortError.
-bool WaitFor(SerialLine& line, const Bytes& target);
-
-// Sends `text` and one CR, all of it (also beyond 2998 bytes). Gives the byte count of the
-// last write. Throws PortError when a write fails or moves nothing within the write time-out,
-// LineStopped when stopped.
-std::size_t SendLine(SerialLine& line, const Bytes& text);
-
-// Sends each line of the file with SendLine, in order: CR LF, a lone CR and a lone LF end a
-// line, the text ends at the first NUL, a line end at the very end adds no empty line.
-// Throws FileError when the file cannot be read, and what SendLine throws.
-void SendFile(SerialLine& line, const std::string& path);
-
-// Opens the capture, appending to an existing file. False when a capture is already open.
-// Throws FileError naming the path when the file cannot be opened or created.
-bool OpenCapture(SerialLine& line, const std::string& path);
-
-// Closes the capture, writing out what is buffered. False when none was open. Throws FileError
-// when the buffered bytes cannot be written (the capture then stays open).
-bool CloseCapture(SerialLine& line);
-
-// Throws away what has come in and not been read.
-bool PurgeInput(SerialLine& line);
 
 }  // namespace mirview

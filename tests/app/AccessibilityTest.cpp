@@ -513,8 +513,8 @@ private slots:
         MainWindow& form = program.mainWindow();
         auto* info = form.findChild<CallProgressDialog*>(QStringLiteral("InfoTerm"));
         info->showProgress(info->beginCall(), QStringLiteral("コネクトしました。"));
-        QCOMPARE(accessible(info->o)->text(QAccessible::Name), QStringLiteral("コネクトしました。"));
-        QVERIFY(!accessible(info->o)->text(QAccessible::Description).isEmpty());
+        QCOMPARE(accessible(info->stageLabel())->text(QAccessible::Name), QStringLiteral("コネクトしました。"));
+        QVERIFY(!accessible(info->stageLabel())->text(QAccessible::Description).isEmpty());
 
         auto* mail = form.findChild<MailFormDialog*>(QStringLiteral("Form6"));
         mail->prepare(QStringLiteral("JR1ABC | "), QFont());

@@ -103,12 +103,11 @@ int run(int argc, char** argv) {
         return 1;
     }
 
-    std::unique_ptr<SerialPort> port = openCallPort(config.portName, static_cast<std::uint32_t>(config.baud));
-    if (!port) {
+    SerialLine line;
+    if (!openCallPort(line, config.portName, static_cast<std::uint32_t>(config.baud))) {
         say(kPortOpenFailed);
         return 1;
     }
-    SerialLine line(std::move(port));
     CallOutcome outcome;
     int caught = 0;
     {
@@ -125,7 +124,7 @@ int run(int argc, char** argv) {
         status = 128 + (caught ? caught : SIGINT);
     }
     try {
-        CloseCapture(line);
+        line.closeCapture();
     } catch (const FileError& e) {
         say(std::string("mirview-call: ") + e.what());
         status = status ? status : 1;

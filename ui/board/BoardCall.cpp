@@ -2,14 +2,14 @@
 
 #include <QDialog>
 #include <QMainWindow>
-#include <QPlainTextEdit>
 
 #include "core/compose/UploadFile.h"
 #include "core/settings/LiveSettings.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/SideFiles.h"
+#include "ui/board/CallConfirmDialog.h"
 #include "ui/board/CallProgressDialog.h"
-#include "ui/board/CallQuestionDialogs.h"
+#include "ui/board/PendingUploadDialog.h"
 #include "ui/common/MainWindowParts.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
@@ -25,14 +25,15 @@ QString fromUtf8(const std::string& text) {
 }  // namespace
 
 BoardCall::BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, LiveSettings& live,
-                     CallConfirmDialog& OKBottomDlg, CallProgressDialog& InfoTerm, PendingUploadDialog& OKBottomDlg1)
+                     CallConfirmDialog& confirmDialog, CallProgressDialog& progressDialog,
+                     PendingUploadDialog& uploadDialog)
     : parts_(parts),
       fileCallCapture_(std::move(fileCallCapture)),
       live_(live),
-      OKBottomDlg_(OKBottomDlg),
-      InfoTerm_(InfoTerm),
-      OKBottomDlg1_(OKBottomDlg1),
-      worker_(InfoTerm) {}
+      confirmDialog_(confirmDialog),
+      progressDialog_(progressDialog),
+      uploadDialog_(uploadDialog),
+      worker_(progressDialog) {}
 
 BoardCall::~BoardCall() = default;
 
@@ -40,19 +41,19 @@ void BoardCall::tell(const QString& text) {
     parts_.prompter.tell(parts_.window, QStringLiteral("ミルカログビュワー"), text);
 }
 
-void BoardCall::fillParm() {
+void BoardCall::listSettings() {
     const CallFields fields = live_.callFields();
-    QPlainTextEdit* Parm = OKBottomDlg_.Parm;
-    Parm->clear();
-    Parm->appendPlainText(QStringLiteral("*** Status"));
-    Parm->appendPlainText(QStringLiteral("COMMポート\t: ") + toQt(PortName));
-    Parm->appendPlainText(QStringLiteral("通信速度\t: ") + QString::number(PortBaud) + QStringLiteral("bps"));
-    Parm->appendPlainText(QStringLiteral("コネクト先RBBS\t: ") + toQt(fields.rbbsCall));
-    Parm->appendPlainText(QStringLiteral("*** Command"));
-    Parm->appendPlainText(QStringLiteral("未読一覧\t: ") + toQt(fields.n1));
-    Parm->appendPlainText(QStringLiteral("未読読み込み\t: ") + toQt(fields.allRead));
-    Parm->appendPlainText(QStringLiteral("終了\t\t: ") + toQt(fields.quit));
-    Parm->appendPlainText(QStringLiteral("入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: ") + toQt(fields.waitst));
+    confirmDialog_.showSettings({
+        QStringLiteral("*** Status"),
+        QStringLiteral("COMMポート\t: ") + toQt(portName_),
+        QStringLiteral("通信速度\t: ") + QString::number(portBaud_) + QStringLiteral("bps"),
+        QStringLiteral("コネクト先RBBS\t: ") + toQt(fields.rbbsCall),
+        QStringLiteral("*** Command"),
+        QStringLiteral("未読一覧\t: ") + toQt(fields.n1),
+        QStringLiteral("未読読み込み\t: ") + toQt(fields.allRead),
+        QStringLiteral("終了\t\t: ") + toQt(fields.quit),
+        QStringLiteral("入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: ") + toQt(fields.waitst),
+    });
 }
 
 void BoardCall::callBoard() {
@@ -60,8 +61,8 @@ void BoardCall::callBoard() {
     parts_.setStateText(QStringLiteral("未読読み出し"));
 
     const CallConfig config = readCallConfig(settings);
-    PortBaud = config.baud;
-    PortName = config.portName;
+    portBaud_ = config.baud;
+    portName_ = config.portName;
     CallFields read;
     read.rbbsCall = config.boardCall;
     read.allRead = config.readNew;
@@ -71,8 +72,8 @@ void BoardCall::callBoard() {
     read.tmpDir = config.tmpDir;
     live_.setCallFields(read);
 
-    fillParm();
-    if (parts_.prompter.runDialog(OKBottomDlg_) != QDialog::Accepted) {
+    listSettings();
+    if (parts_.prompter.runDialog(confirmDialog_) != QDialog::Accepted) {
         parts_.setStateText(QStringLiteral("待機中"));
         return;
     }
@@ -93,29 +94,27 @@ void BoardCall::callBoard() {
         return;
     }
 
-    std::unique_ptr<SerialPort> port = openCallPort(PortName, static_cast<std::uint32_t>(PortBaud));
-    if (!port) {
+    if (!openCallPort(line_, portName_, static_cast<std::uint32_t>(portBaud_))) {
         tell(QStringLiteral("ポートがオープンできません"));
         parts_.setStateText(QStringLiteral("待機中"));
         return;
     }
-    line_.attach(std::move(port));
 
     const std::string upload = uploadFilePath(parts_.state.settingsPath());
-    if (existsNoCase(upload) && parts_.prompter.runDialog(OKBottomDlg1_) == QDialog::Accepted)
+    if (existsNoCase(upload) && parts_.prompter.runDialog(uploadDialog_) == QDialog::Accepted)
         call.uploadFile = resolveNoCase(upload);
 
-    const int callId = InfoTerm_.beginCall();
+    const int callId = progressDialog_.beginCall();
     worker_.start(line_, call, callId);
-    const int result = parts_.prompter.runDialog(InfoTerm_);
+    const int result = parts_.prompter.runDialog(progressDialog_);
     // Only the worker's own end closes the window with OK; anything else stops the call.
-    if (result != QDialog::Accepted || !InfoTerm_.ended()) worker_.stop();
+    if (result != QDialog::Accepted || !progressDialog_.ended()) worker_.stop();
     worker_.wait();
     const CallOutcome outcome = worker_.outcome();
 
     QString closeError;
     try {
-        CloseCapture(line_);
+        line_.closeCapture();
     } catch (const FileError& e) {
         closeError = fromUtf8(e.what());
     }

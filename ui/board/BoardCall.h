@@ -21,26 +21,27 @@ class PendingUploadDialog;
 class BoardCall {
 public:
     BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, LiveSettings& live,
-              CallConfirmDialog& OKBottomDlg, CallProgressDialog& InfoTerm, PendingUploadDialog& OKBottomDlg1);
+              CallConfirmDialog& confirmDialog, CallProgressDialog& progressDialog, PendingUploadDialog& uploadDialog);
     ~BoardCall();
 
     // Returns when the call is over and its capture filed.
     void callBoard();
 
-    Bytes PortName;
-    std::int32_t PortBaud = 0;
-
 private:
-    void fillParm();
+    // Lists the call's settings in the confirmation's memo.
+    void listSettings();
     void tell(const QString& text);
 
     MainWindowParts& parts_;
     // Files the capture of the call into the tree, as any reading of a capture.
     std::function<void()> fileCallCapture_;
     LiveSettings& live_;
-    CallConfirmDialog& OKBottomDlg_;
-    CallProgressDialog& InfoTerm_;
-    PendingUploadDialog& OKBottomDlg1_;
+    CallConfirmDialog& confirmDialog_;
+    CallProgressDialog& progressDialog_;
+    PendingUploadDialog& uploadDialog_;
+    // The port of the call as the settings file gave them at its start.
+    Bytes portName_;
+    std::int32_t portBaud_ = 0;
     // The line holds the port of a call and its capture for the whole run.
     SerialLine line_;
     CallWorker worker_;

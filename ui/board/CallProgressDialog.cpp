@@ -13,33 +13,33 @@ namespace mirview {
 CallProgressDialog::CallProgressDialog(const MainWindowParts& parts, QWidget* parent) : QDialog(parent), parts_(parts) {
     setObjectName(QStringLiteral("InfoTerm"));
     setWindowTitle(QStringLiteral("InfoTerm"));
-    // No system menu, so no close box: the call ends by Button1 or by itself.
+    // No system menu, so no close box: the call ends by its cancel button or by itself.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     setModal(true);
     resize(260, 110);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    o = new QLabel(Panel1);
-    o->setObjectName(QStringLiteral("o"));
-    o->setTextFormat(Qt::PlainText);
-    o->setAlignment(Qt::AlignCenter);
-    o->setWordWrap(true);
+    auto* stagePanel = new QFrame(this);
+    stagePanel->setObjectName(QStringLiteral("Panel1"));
+    stagePanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    stageLabel_ = new QLabel(stagePanel);
+    stageLabel_->setObjectName(QStringLiteral("o"));
+    stageLabel_->setTextFormat(Qt::PlainText);
+    stageLabel_->setAlignment(Qt::AlignCenter);
+    stageLabel_->setWordWrap(true);
     // Read by its text, so each new progress text is announced as the label's name changes.
-    o->setAccessibleDescription(QStringLiteral("コネクトの状況"));
-    auto* panelLayout = new QVBoxLayout(Panel1);
-    panelLayout->addWidget(o);
+    stageLabel_->setAccessibleDescription(QStringLiteral("コネクトの状況"));
+    auto* panelLayout = new QVBoxLayout(stagePanel);
+    panelLayout->addWidget(stageLabel_);
 
-    Button1 = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &CallProgressDialog::Button1Click);
+    cancelButton_ = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    cancelButton_->setObjectName(QStringLiteral("Button1"));
+    cancelButton_->setDefault(true);
+    connect(cancelButton_, &QPushButton::clicked, this, &CallProgressDialog::cancelCall);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Panel1, 1);
-    layout->addWidget(Button1, 0, Qt::AlignHCenter);
-    Button1->setFocus();
+    layout->addWidget(stagePanel, 1);
+    layout->addWidget(cancelButton_, 0, Qt::AlignHCenter);
+    cancelButton_->setFocus();
 }
 
 int CallProgressDialog::beginCall() {
@@ -50,7 +50,7 @@ int CallProgressDialog::beginCall() {
 
 void CallProgressDialog::showProgress(int callId, const QString& text) {
     if (callId != callId_ || cancelled_) return;
-    o->setText(text);
+    stageLabel_->setText(text);
     emit progressShown(text);
 }
 
@@ -60,17 +60,17 @@ void CallProgressDialog::callEnded(int callId) {
     if (isVisible()) done(Accepted);
 }
 
-void CallProgressDialog::Button1Click() {
+void CallProgressDialog::cancelCall() {
     cancelled_ = true;
     parts_.setStateText(QStringLiteral("待機中"));
     done(Rejected);
 }
 
-void CallProgressDialog::reject() { Button1Click(); }
+void CallProgressDialog::reject() { cancelCall(); }
 
 void CallProgressDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    Button1->setFocus();
+    cancelButton_->setFocus();
     // A call that ended before the window came up closes it as soon as its loop runs.
     if (ended_)
         QTimer::singleShot(0, this, [this] {

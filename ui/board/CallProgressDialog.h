@@ -1,10 +1,9 @@
 #pragma once
-// The progress window of a board call: the stage of the call in the label o, and Button1 to
-// cancel it. The call's worker reports to it through queued calls on the window thread.
+// The progress window of a board call: the stage of the call in a label, and a button to cancel
+// it. The call's worker reports to it through queued calls on the window thread.
 
 #include <QDialog>
 
-class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -25,13 +24,13 @@ public:
     void callEnded(int callId);
     bool ended() const { return ended_; }
 
-    void Button1Click();
-    // Escape and the window manager's close ask for the same as Button1.
+    // The cancel button's click: the call is to stop, the window closes with Cancel.
+    void cancelCall();
+    // Escape and the window manager's close ask for the same as the cancel button.
     void reject() override;
 
-    QFrame* Panel1 = nullptr;
-    QLabel* o = nullptr;
-    QPushButton* Button1 = nullptr;
+    QLabel* stageLabel() const { return stageLabel_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
 
 signals:
     void progressShown(const QString& text);
@@ -41,6 +40,8 @@ protected:
 
 private:
     const MainWindowParts& parts_;
+    QLabel* stageLabel_ = nullptr;  // the last progress text stays until the next call's first
+    QPushButton* cancelButton_ = nullptr;
     int callId_ = 0;
     bool ended_ = false;
     bool cancelled_ = false;  // reports that were under way when the user cancelled are dropped

@@ -12,25 +12,25 @@ namespace {
 // window lives for the whole run, and a report still queued when it is gone is dropped by Qt.
 class PostingSink : public CallSink {
 public:
-    PostingSink(CallProgressDialog& infoTerm, int callId) : infoTerm_(&infoTerm), callId_(callId) {}
+    PostingSink(CallProgressDialog& progressDialog, int callId) : progressDialog_(&progressDialog), callId_(callId) {}
 
     void progress(const std::string& text) override {
         const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        CallProgressDialog* target = infoTerm_;
+        CallProgressDialog* target = progressDialog_;
         const int id = callId_;
         QMetaObject::invokeMethod(
             target, [target, id, shown] { target->showProgress(id, shown); }, Qt::QueuedConnection);
     }
 
     void finished(const CallOutcome&) override {
-        CallProgressDialog* target = infoTerm_;
+        CallProgressDialog* target = progressDialog_;
         const int id = callId_;
         QMetaObject::invokeMethod(
             target, [target, id] { target->callEnded(id); }, Qt::QueuedConnection);
     }
 
 private:
-    CallProgressDialog* infoTerm_;
+    CallProgressDialog* progressDialog_;
     int callId_;
 };
 
@@ -47,7 +47,7 @@ void CallWorker::start(SerialLine& line, CallSettings settings, int callId) {
     line.stop().reset();
     outcome_ = CallOutcome{};
     thread_ = std::thread([this, &line, settings = std::move(settings), callId] {
-        PostingSink sink(infoTerm_, callId);
+        PostingSink sink(progressDialog_, callId);
         // The script reports its own failures in the outcome; nothing it meets may end the
         // program from this thread.
         try {

@@ -13,7 +13,7 @@ class CallProgressDialog;
 
 class CallWorker {
 public:
-    explicit CallWorker(CallProgressDialog& infoTerm) : infoTerm_(infoTerm) {}
+    explicit CallWorker(CallProgressDialog& progressDialog) : progressDialog_(progressDialog) {}
     // Never leaves a thread running: stops the call and waits for it.
     ~CallWorker();
     CallWorker(const CallWorker&) = delete;
@@ -32,7 +32,7 @@ public:
     const CallOutcome& outcome() const { return outcome_; }
 
 private:
-    CallProgressDialog& infoTerm_;
+    CallProgressDialog& progressDialog_;
     SerialLine* line_ = nullptr;
     std::thread thread_;
     CallOutcome outcome_;

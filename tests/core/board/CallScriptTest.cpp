@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "LineTestSupport.h"
+#include "core/board/TermiosPort.h"
 #include "core/capture/CaptureReader.h"
 #include "core/settings/SideFiles.h"
 #include "tests/support/TempDir.h"
@@ -196,15 +197,15 @@ CallSettings defaultSettings(const TempDir& dir) {
 
 struct Call {
     explicit Call(BoardOptions options = {}) {
-        auto port = openCallPort(pty.slavePath(), 19200);
-        auto w = std::make_unique<PurgeWatch>(std::move(port));
+        auto w = std::make_unique<PurgeWatch>(openTermiosPort(pty.slavePath()));
         watch = w.get();
         line = std::make_unique<SerialLine>(std::move(w));
+        configureCallPort(*line, 19200);
         board = std::make_unique<ScriptedBoard>(pty, *watch, std::move(options));
     }
     CallOutcome run(const CallSettings& settings) {
         CallOutcome outcome = runCallScript(*line, settings, sink);
-        CloseCapture(*line);
+        line->closeCapture();
         return outcome;
     }
     Pty pty;
@@ -280,32 +281,42 @@ TEST(CallScript, BoardThatEchoesThePromptStillCompletesWithTheWholeCapture) {
     EXPECT_TRUE(capture.ends_with(kBye));
 }
 
-TEST(CallScript, CancelWhileWaitingForThePromptKeepsWhatCameIn) {
-    TempDir dir;
-    Call call(boardThat(&BoardOptions::withholdPrompt, true));
-    CallOutcome outcome;
-    std::thread worker([&] { outcome = runCallScript(*call.line, defaultSettings(dir), call.sink); });
-    test::awaitCapture(dir.file("log.$$$"), kGreeting);
-    call.line->stop().request();
-    worker.join();
-    CloseCapture(*call.line);
-    EXPECT_EQ(outcome.end, CallEnd::Cancelled);
-    EXPECT_EQ(call.sink.finishedCount(), 1);
-    EXPECT_EQ(slurp(dir.file("log.$$$")), kGreeting);
-    EXPECT_EQ(call.board->finish(), "\x03\rC QQ0RBS\r\r");
-}
-
-TEST(CallScript, CancelBeforeTheNoticeLeavesNoCapture) {
-    TempDir dir;
-    Call call(boardThat(&BoardOptions::answerConnect, false));
-    CallOutcome outcome;
-    std::thread worker([&] { outcome = runCallScript(*call.line, defaultSettings(dir), call.sink); });
-    call.sink.waitFor(kCallConnecting);
-    call.line->stop().request();
-    worker.join();
-    EXPECT_EQ(outcome.end, CallEnd::Cancelled);
-    EXPECT_FALSE(call.line->captureOpen());
-    EXPECT_FALSE(existsNoCase(dir.file("log.$$$")));
+// A cancel ends the call at once; the capture holds what came in up to then, or there is none
+// when the connected notice never came.
+TEST(CallScript, CancelEndsTheCallAndKeepsWhatCameIn) {
+    struct Case {
+        const char* name;
+        bool BoardOptions::*board;  // the board behaviour that keeps the call waiting
+        bool value;
+        std::optional<std::string> capture;  // nothing: no capture file
+    };
+    const std::vector<Case> cases = {
+        {"while waiting for the prompt", &BoardOptions::withholdPrompt, true, kGreeting},
+        {"before the connected notice", &BoardOptions::answerConnect, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Call call(boardThat(c.board, c.value));
+        CallOutcome outcome;
+        std::thread worker([&] { outcome = runCallScript(*call.line, defaultSettings(dir), call.sink); });
+        if (c.capture)
+            test::awaitCapture(dir.file("log.$$$"), *c.capture);
+        else
+            call.sink.waitFor(kCallConnecting);
+        call.line->stop().request();
+        worker.join();
+        EXPECT_EQ(outcome.end, CallEnd::Cancelled);
+        EXPECT_EQ(call.sink.finishedCount(), 1);
+        EXPECT_EQ(call.line->captureOpen(), c.capture.has_value());
+        call.line->closeCapture();
+        if (c.capture) {
+            EXPECT_EQ(slurp(dir.file("log.$$$")), *c.capture);
+            EXPECT_EQ(call.board->finish(), "\x03\rC QQ0RBS\r\r");
+        } else {
+            EXPECT_FALSE(existsNoCase(dir.file("log.$$$")));
+        }
+    }
 }
 
 TEST(CallScript, PortGoneMidCallEndsWithAMessageAndKeepsTheCapture) {

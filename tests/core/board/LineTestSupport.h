@@ -83,9 +83,9 @@ private:
 
 // Opens the slave as a call opens its port.
 inline std::unique_ptr<SerialLine> openLine(const Pty& pty) {
-    std::unique_ptr<SerialPort> port = openCallPort(pty.slavePath(), 19200);
-    EXPECT_TRUE(port);
-    return std::make_unique<SerialLine>(std::move(port));
+    auto line = std::make_unique<SerialLine>();
+    EXPECT_TRUE(openCallPort(*line, pty.slavePath(), 19200));
+    return line;
 }
 
 // Records the progress texts and the outcome; a test can wait for a stage.

@@ -37,13 +37,11 @@ TEST(WaitFor, MatchesFirstOccurrenceAndConsumesNothingAfterIt) {
         TempDir dir;
         Pty pty;
         auto line = openLine(pty);
-        ASSERT_TRUE(OpenCapture(*line, dir.file("log.$$$")));
+        ASSERT_TRUE(line->openCapture(dir.file("log.$$$")));
         pty.write(c.stream);
-        EXPECT_TRUE(WaitFor(*line, c.target));
-        Bytes next;
-        EXPECT_EQ(ReadPortChar(*line, next), 1u);
-        EXPECT_EQ(next, c.consumed.substr(c.consumed.size() - 1));
-        ASSERT_TRUE(CloseCapture(*line));
+        EXPECT_TRUE(line->waitFor(c.target));
+        EXPECT_EQ(line->readChar(), c.consumed.substr(c.consumed.size() - 1));
+        ASSERT_TRUE(line->closeCapture());
         EXPECT_EQ(slurp(dir.file("log.$$$")), c.consumed);
     }
 }
@@ -53,10 +51,10 @@ TEST(WaitFor, CaptureOpenedAfterTheNoticeBeginsWithTheRestOfItsLine) {
     Pty pty;
     auto line = openLine(pty);
     pty.write("cmd:** *** CONNECTED to QQ0RBS\r\nWelcome\r\nSALON>");
-    ASSERT_TRUE(WaitFor(*line, "*** CONNECTED to"));
-    ASSERT_TRUE(OpenCapture(*line, dir.file("log.$$$")));
-    ASSERT_TRUE(WaitFor(*line, "SALON>"));
-    ASSERT_TRUE(CloseCapture(*line));
+    ASSERT_TRUE(line->waitFor("*** CONNECTED to"));
+    ASSERT_TRUE(line->openCapture(dir.file("log.$$$")));
+    ASSERT_TRUE(line->waitFor("SALON>"));
+    ASSERT_TRUE(line->closeCapture());
     EXPECT_EQ(slurp(dir.file("log.$$$")), " QQ0RBS\r\nWelcome\r\nSALON>");
 }
 
@@ -64,24 +62,19 @@ TEST(WaitFor, EmptyTargetIsRefusedWithoutReading) {
     Pty pty;
     auto line = openLine(pty);
     pty.write("x");
-    EXPECT_FALSE(WaitFor(*line, ""));
-    Bytes c;
-    ReadPortChar(*line, c);
-    EXPECT_EQ(c, "x");
+    EXPECT_FALSE(line->waitFor(""));
+    EXPECT_EQ(line->readChar(), "x");
 }
 
-TEST(ReadPortChar, NulGivesTheEmptyTextAndNeverReachesTheCapture) {
+TEST(ReadChar, NulGivesTheEmptyTextAndNeverReachesTheCapture) {
     TempDir dir;
     Pty pty;
     auto line = openLine(pty);
-    ASSERT_TRUE(OpenCapture(*line, dir.file("log.$$$")));
+    ASSERT_TRUE(line->openCapture(dir.file("log.$$$")));
     pty.write(std::string("\0a", 2));
-    Bytes c = "junk";
-    EXPECT_EQ(ReadPortChar(*line, c), 0u);
-    EXPECT_EQ(c, "");
-    EXPECT_EQ(ReadPortChar(*line, c), 1u);
-    EXPECT_EQ(c, "a");
-    CloseCapture(*line);
+    EXPECT_EQ(line->readChar(), "");
+    EXPECT_EQ(line->readChar(), "a");
+    line->closeCapture();
     EXPECT_EQ(slurp(dir.file("log.$$$")), "a");
 }
 
@@ -96,11 +89,11 @@ TEST(SendLine, AppendsOneCrAndSendsLongLinesWhole) {
     Pty pty;
     auto line = openLine(pty);
     for (const auto& [text, sent] : cases) {
-        SendLine(*line, text);
+        line->sendLine(text);
         EXPECT_EQ(pty.read(sent.size()), sent);
     }
     EXPECT_EQ(pty.readReady(), "");
-    EXPECT_EQ(SendLine(*line, "N1\r"), 4u);
+    EXPECT_EQ(line->sendLine("N1\r"), 4u);
 }
 
 TEST(SendFile, SplitsLinesAtCrLfLoneCrAndLoneLf) {
@@ -116,11 +109,11 @@ TEST(SendFile, SplitsLinesAtCrLfLoneCrAndLoneLf) {
     auto line = openLine(pty);
     for (const auto& [content, sent] : cases) {
         writeFileAtomic(dir.file("UpFile.TXT"), content);
-        SendFile(*line, dir.file("upfile.txt"));
+        line->sendFile(dir.file("upfile.txt"));
         EXPECT_EQ(pty.read(sent.size()), sent);
         EXPECT_EQ(pty.readReady(), "");
     }
-    EXPECT_THROW(SendFile(*line, dir.file("missing.txt")), FileError);
+    EXPECT_THROW(line->sendFile(dir.file("missing.txt")), FileError);
 }
 
 TEST(Capture, OpensOnceAppendsAndNamesAPathItCannotCreate) {
@@ -128,19 +121,19 @@ TEST(Capture, OpensOnceAppendsAndNamesAPathItCannotCreate) {
     Pty pty;
     auto line = openLine(pty);
     writeFileAtomic(dir.file("LOG.$$$"), "left over\r\n");
-    EXPECT_FALSE(CloseCapture(*line));
-    ASSERT_TRUE(OpenCapture(*line, dir.file("log.$$$")));
-    EXPECT_FALSE(OpenCapture(*line, dir.file("other.$$$")));
+    EXPECT_FALSE(line->closeCapture());
+    ASSERT_TRUE(line->openCapture(dir.file("log.$$$")));
+    EXPECT_FALSE(line->openCapture(dir.file("other.$$$")));
     pty.write("new");
-    ASSERT_TRUE(WaitFor(*line, "new"));
-    EXPECT_TRUE(CloseCapture(*line));
-    EXPECT_FALSE(CloseCapture(*line));
+    ASSERT_TRUE(line->waitFor("new"));
+    EXPECT_TRUE(line->closeCapture());
+    EXPECT_FALSE(line->closeCapture());
     EXPECT_EQ(slurp(dir.file("LOG.$$$")), "left over\r\nnew");
     EXPECT_FALSE(existsNoCase(dir.file("other.$$$")));
 
     const std::string missing = dir.file("no-such-dir/log.$$$");
     try {
-        OpenCapture(*line, missing);
+        line->openCapture(missing);
         ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
@@ -148,7 +141,8 @@ TEST(Capture, OpensOnceAppendsAndNamesAPathItCannotCreate) {
     EXPECT_FALSE(line->captureOpen());
 }
 
-// A port that hands out a scripted status before every character.
+// A port that hands out a scripted status before every character, and once the script is done
+// always has one more 'x' waiting.
 class ScriptedStatusPort : public SerialPort {
 public:
     std::deque<PortStatus> statuses;
@@ -159,6 +153,7 @@ public:
     CommTimeouts timeouts() const override { return {}; }
     bool setLineParams(std::uint32_t, std::uint8_t) override { return true; }
     PortStatus clearCommError() override {
+        if (statuses.empty()) return {0, 1};
         PortStatus s = statuses.front();
         statuses.pop_front();
         return s;
@@ -177,7 +172,7 @@ public:
     }
 };
 
-TEST(ReadPortChar, OverflowAloneDropsRtsUntilTheInputIsReadEmpty) {
+TEST(ReadChar, OverflowAloneDropsRtsUntilTheInputIsReadEmpty) {
     struct Case {
         const char* name;
         std::vector<PortStatus> statuses;
@@ -195,21 +190,44 @@ TEST(ReadPortChar, OverflowAloneDropsRtsUntilTheInputIsReadEmpty) {
         ScriptedStatusPort& fake = *port;
         fake.statuses.assign(c.statuses.begin(), c.statuses.end());
         SerialLine line(std::move(port));
-        Bytes ch;
-        for (std::size_t i = 0; i < c.statuses.size(); ++i) ReadPortChar(line, ch);
+        for (std::size_t i = 0; i < c.statuses.size(); ++i) line.readChar();
         EXPECT_EQ(fake.rts, c.rts);
     }
+}
+
+// A capture on a device that takes nothing: the character whose write fails is read as 0xFF,
+// the line goes on, and closing reports the bytes that could not be written.
+TEST(Capture, AFailedWriteGivesFFAndCloseReportsItAndStaysOpen) {
+    SerialLine line(std::make_unique<ScriptedStatusPort>());
+    ASSERT_TRUE(line.openCapture("/dev/full"));
+    std::size_t failed = 0;
+    std::size_t read = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const Bytes c = line.readChar();
+        if (c == "\xFF") ++failed;
+        if (c == "x") ++read;
+    }
+    EXPECT_GT(failed, 0u);
+    EXPECT_EQ(failed + read, 20000u);
+    try {
+        line.closeCapture();
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(line.captureOpen());
+    EXPECT_FALSE(line.openCapture("/dev/null"));
 }
 
 TEST(Stop, EndsAWaitOnASilentLineAndWritesNothingMore) {
     TempDir dir;
     Pty pty;
     auto line = openLine(pty);
-    ASSERT_TRUE(OpenCapture(*line, dir.file("log.$$$")));
+    ASSERT_TRUE(line->openCapture(dir.file("log.$$$")));
     bool stopped = false;
     std::thread waiter([&] {
         try {
-            WaitFor(*line, "SALON>");
+            line->waitFor("SALON>");
         } catch (const LineStopped&) {
             stopped = true;
         }
@@ -221,10 +239,9 @@ TEST(Stop, EndsAWaitOnASilentLineAndWritesNothingMore) {
     EXPECT_TRUE(stopped);
 
     pty.write("late");
-    Bytes c;
-    EXPECT_THROW(ReadPortChar(*line, c), LineStopped);
-    EXPECT_THROW(SendLine(*line, "B\r"), LineStopped);
-    CloseCapture(*line);
+    EXPECT_THROW(line->readChar(), LineStopped);
+    EXPECT_THROW(line->sendLine("B\r"), LineStopped);
+    line->closeCapture();
     EXPECT_EQ(slurp(dir.file("log.$$$")), "SAL");
     EXPECT_EQ(pty.readReady(), "");
 }
@@ -232,11 +249,11 @@ TEST(Stop, EndsAWaitOnASilentLineAndWritesNothingMore) {
 TEST(Stop, EndsASendThatTheLineDoesNotTake) {
     Pty pty;
     auto line = openLine(pty);
-    SetTimeouts(line->port(), 0xFFFFFFFFu, 0, 0, 0, 0);  // no write limit: only the stop ends it
+    line->setTimeouts({0xFFFFFFFFu, 0, 0, 0, 0});  // no write limit: only the stop ends it
     bool stopped = false;
     std::thread sender([&] {
         try {
-            SendLine(*line, std::string(4 << 20, 'x'));
+            line->sendLine(std::string(4 << 20, 'x'));
         } catch (const LineStopped&) {
             stopped = true;
         }
@@ -249,19 +266,19 @@ TEST(Stop, EndsASendThatTheLineDoesNotTake) {
 TEST(SendLine, AWriteThatDoesNotGetThroughInTimeIsAnError) {
     Pty pty;
     auto line = openLine(pty);
-    SetTimeouts(line->port(), 0xFFFFFFFFu, 0, 0, 0, 50);
-    EXPECT_THROW(SendLine(*line, std::string(4 << 20, 'x')), PortError);
+    line->setTimeouts({0xFFFFFFFFu, 0, 0, 0, 50});
+    EXPECT_THROW(line->sendLine(std::string(4 << 20, 'x')), PortError);
 }
 
 TEST(PortGone, EndsAWaitWithAnError) {
     TempDir dir;
     Pty pty;
     auto line = openLine(pty);
-    ASSERT_TRUE(OpenCapture(*line, dir.file("log.$$$")));
+    ASSERT_TRUE(line->openCapture(dir.file("log.$$$")));
     std::string error;
     std::thread waiter([&] {
         try {
-            WaitFor(*line, "SALON>");
+            line->waitFor("SALON>");
         } catch (const PortError& e) {
             error = e.what();
         }
@@ -275,19 +292,26 @@ TEST(PortGone, EndsAWaitWithAnError) {
 
 TEST(OpenPort, TakesTheDeviceForThisProgramAlone) {
     Pty pty;
-    auto first = OpenPort(pty.slavePath());
-    ASSERT_TRUE(first);
-    EXPECT_FALSE(OpenPort(pty.slavePath()));
-    first.reset();
-    EXPECT_TRUE(OpenPort(pty.slavePath()));
+    SerialLine first;
+    SerialLine second;
+    ASSERT_TRUE(first.openPort(pty.slavePath()));
+    EXPECT_FALSE(second.openPort(pty.slavePath()));
+    EXPECT_FALSE(second.hasPort());
+    first.closePort();
+    EXPECT_TRUE(second.openPort(pty.slavePath()));
+    // Opening again on the same line lets go of the port it held first.
+    EXPECT_TRUE(second.openPort(pty.slavePath()));
+    EXPECT_FALSE(first.openPort(pty.slavePath()));
 }
 
 TEST(OpenPort, RefusesNamesThatAreNoTerminal) {
     TempDir dir;
     writeFileAtomic(dir.file("plain"), "x");
-    EXPECT_FALSE(OpenPort(dir.file("plain")));
-    EXPECT_FALSE(OpenPort(dir.file("missing")));
-    EXPECT_FALSE(OpenPort("LPT1"));
+    for (const Bytes& name : {dir.file("plain"), dir.file("missing"), Bytes("LPT1")}) {
+        SerialLine line;
+        EXPECT_FALSE(line.openPort(name)) << name;
+        EXPECT_FALSE(line.hasPort()) << name;
+    }
 }
 
 TEST(PortDevicePath, NamesTheDevice) {

@@ -16,16 +16,12 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
-#include "core/settings/LiveSettings.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/board/CallWindowSetup.h"
 #include "tests/ui/board/PtyBoard.h"
-#include "ui/board/BoardCall.h"
-#include "ui/board/CallProgressDialog.h"
-#include "ui/board/CallQuestionDialogs.h"
 #include "ui/common/MainWindowParts.h"
 #include "ui/common/QtText.h"
-#include "ui/reading/LogLoader.h"
 
 extern char** environ;
 
@@ -71,22 +67,6 @@ private:
     std::string terminal_;
 };
 
-// The settings dialog's live fields, as the call sees them.
-class FakeLiveSettings : public LiveSettings {
-public:
-    CallFields fields;
-    int refreshed = 0;
-    Bytes editorPath() const override { return {}; }
-    Bytes tmpDir() const override { return fields.tmpDir; }
-    Bytes sign() const override { return {}; }
-    Bytes inyou() const override { return {}; }
-    CallFields callFields() const override { return fields; }
-    void setCallFields(const CallFields& f) override {
-        fields = f;
-        ++refreshed;
-    }
-};
-
 // One article as the board prints it: the header in its byte columns, the body, the terminator.
 Bytes article(const Bytes& token, int number, const Bytes& author, const Bytes& title, const Lines& body) {
     char num[8];
@@ -116,48 +96,37 @@ const QString kQuitting = QStringLiteral("終了しています。");
 class CallWindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempDir> dir;
+    std::unique_ptr<test::CallHome> home;
     test::ScriptedPrompter prompter;
-    FakeLiveSettings live;
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<CallConfirmDialog> OKBottomDlg;
-    std::unique_ptr<CallProgressDialog> InfoTerm;
-    std::unique_ptr<PendingUploadDialog> OKBottomDlg1;
-    std::unique_ptr<BoardCall> call;
+    test::FakeLiveSettings live;
+    std::unique_ptr<test::CallWindow> window;
     QStringList progress;
 
-    std::string workDir() const { return dir->file("work/"); }
-    std::string capturePath() const { return workDir() + "log.$$$"; }
-
+    std::string capturePath() const { return home->capturePath(); }
     void writeSettings(const Bytes& commPort, const Bytes& extraComm = "", const Bytes& tmpDir = "") {
-        writeFileAtomic(dir->file("MIRVIEW.INI"),
-                        "[Data]\r\nCallSign=JA1ZZZ\r\n[Dir]\r\nTmpDir=" + (tmpDir.empty() ? workDir() : tmpDir) +
-                            "\r\nUpFile=" + dir->file("up/") + "\r\n[Comm]\r\nCommPort=" + commPort + "\r\n" +
-                            extraComm);
+        home->writeSettings(commPort, extraComm, tmpDir);
     }
 
     void start() {
-        form = std::make_unique<MainWindow>(prompter);
-        form->FormCreate();
-        OKBottomDlg = std::make_unique<CallConfirmDialog>(form.get());
-        InfoTerm = std::make_unique<CallProgressDialog>(form->parts(), form.get());
-        OKBottomDlg1 = std::make_unique<PendingUploadDialog>(form.get());
-        call = std::make_unique<BoardCall>(
-            form->parts(), [loader = &form->logLoader()] { loader->readLog(LoadMode::CallCapture); }, live,
-            *OKBottomDlg, *InfoTerm, *OKBottomDlg1);
-        connect(InfoTerm.get(), &CallProgressDialog::progressShown, this,
+        window = std::make_unique<test::CallWindow>(prompter, live);
+        connect(window->progressDialog.get(), &CallProgressDialog::progressShown, this,
                 [this](const QString& text) { progress << text; });
     }
+    void callBoard() { window->call->callBoard(); }
+    CallConfirmDialog& confirmDialog() const { return *window->confirmDialog; }
+    PendingUploadDialog& uploadDialog() const { return *window->uploadDialog; }
+    CallProgressDialog& progressDialog() const { return *window->progressDialog; }
+    const ProgramState& state() const { return window->form->state(); }
 
     // The node texts under the top-level node of that row (0 is the mail node).
     QStringList articlesUnder(int row) const {
         QStringList texts;
-        const ArticleOutline& outline = form->state().outline;
+        const ArticleOutline& outline = state().outline;
         for (NodeId child : outline.node(outline.topLevel().at(static_cast<std::size_t>(row))).children)
             texts << toQt(outline.node(child).text);
         return texts;
     }
-    QString status0() const { return form->parts().stateLabel->text(); }
+    QString status0() const { return window->form->parts().stateLabel->text(); }
     QStringList dialogsShown() const {
         QStringList names;
         for (const auto& a : prompter.asked)
@@ -171,8 +140,8 @@ class CallWindowTest : public QObject {
     static std::function<int(QDialog&)> runToTheEnd() {
         return [](QDialog& d) { return d.exec(); };
     }
-    // Runs the progress window and cancels the call, by Button1 or by the keyboard, as soon as
-    // `ready` holds (looked at as the window's loop runs).
+    // Runs the progress window and cancels the call, by its cancel button or by the keyboard, as
+    // soon as `ready` holds (looked at as the window's loop runs).
     static std::function<int(QDialog&)> cancelWhen(std::function<bool()> ready, bool byKeyboard) {
         return [ready, byKeyboard](QDialog& d) {
             auto& term = static_cast<CallProgressDialog&>(d);
@@ -184,11 +153,16 @@ class CallWindowTest : public QObject {
                 if (byKeyboard)
                     QTest::keyClick(&term, Qt::Key_Escape);
                 else
-                    QTest::mouseClick(term.Button1, Qt::LeftButton);
+                    QTest::mouseClick(term.cancelButton(), Qt::LeftButton);
             });
             poll.start();
             return d.exec();
         };
+    }
+    // No one holds the port: a call can open it.
+    static bool portIsFree(const std::string& path) {
+        SerialLine probe;
+        return openCallPort(probe, path, 19200);
     }
     // The board has taken this line: the call now waits for what follows it.
     static std::function<bool()> boardTook(const test::PtyBoard& board, const Bytes& line) {
@@ -200,21 +174,14 @@ class CallWindowTest : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<test::TempDir>();
-        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir->path()));
-        std::filesystem::create_directory(workDir());
-        std::filesystem::create_directory(dir->file("up/"));
-        writeFileAtomic(dir->file("RoomList.TXT"), "SALON  Free talk\r\nINFO   Notices\r\n");
+        home = std::make_unique<test::CallHome>();
         prompter = test::ScriptedPrompter();
-        live = FakeLiveSettings();
+        live = test::FakeLiveSettings();
         progress.clear();
     }
     void cleanup() {
-        call.reset();
-        OKBottomDlg1.reset();
-        InfoTerm.reset();
-        OKBottomDlg.reset();
-        form.reset();
+        window.reset();
+        home.reset();
     }
 
     // The program's own start: K5 leads to the call, which fills the settings dialog's fields.
@@ -232,17 +199,17 @@ private slots:
     // articles; a message written into the upload file goes out at the next call's first prompt
     // and comes back in that call's list of new articles.
     void callsToTheSimulatedBoardBringBackAWrittenMessage() {
-        const std::string tnc = dir->file("tnc");
-        Simulator sim({"--state", dir->file("board"), "--link", tnc, "--connect-delay", "20", "--mycall", "JA1ZZZ"});
+        const std::string tnc = home->file("tnc");
+        Simulator sim({"--state", home->file("board"), "--link", tnc, "--connect-delay", "20", "--mycall", "JA1ZZZ"});
         QVERIFY2(sim.terminal().rfind("/dev/pts/", 0) == 0, sim.terminal().c_str());
         writeSettings(tnc);
-        writeLinesAtomic(dir->file("RoomList.TXT"), {"  1. SALON    : x", "  2. INFO     : x", "  5. TEST     : x",
-                                                     "  6. COMP     : x", "  7. HARD     : x", "  8. QA       : x",
-                                                     "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
+        writeLinesAtomic(home->file("RoomList.TXT"), {"  1. SALON    : x", "  2. INFO     : x", "  5. TEST     : x",
+                                                      "  6. COMP     : x", "  7. HARD     : x", "  8. QA       : x",
+                                                      "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
         start();
 
         prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
-        call->callBoard();
+        callBoard();
         QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "InfoTerm"}));
         QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
         QVERIFY(articlesUnder(1).value(0).startsWith(QStringLiteral("SALON #0001/JR1ABC")));
@@ -252,51 +219,49 @@ private slots:
         QCOMPARE(status0(), QStringLiteral("待機中"));
 
         const Bytes upload = "W COMP\r\nMy new rig\r\n\x8a\xbf\x8e\x9a\r\nde JA1ZZZ\r\n.\r\n";
-        writeFileAtomic(dir->file("up/UpFile.TXT"), upload);
+        writeFileAtomic(home->file("up/UpFile.TXT"), upload);
         prompter.asked.clear();
         prompter.dialogs = {answer(QDialog::Accepted), answer(QDialog::Accepted), runToTheEnd()};
-        call->callBoard();
+        callBoard();
         QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
         QCOMPARE(articlesUnder(4), QStringList{QStringLiteral("COMP #0001/JA1ZZZ  [My new rig ]")});
-        QCOMPARE(form->state()
-                     .nodeText(form->state().outline.node(form->state().outline.topLevel().at(4)).children.at(0))
-                     .at(0),
+        QCOMPARE(state().nodeText(state().outline.node(state().outline.topLevel().at(4)).children.at(0)).at(0),
                  Bytes("\x8a\xbf\x8e\x9a"));
-        QCOMPARE(readFileBytes(dir->file("up/UpFile.TXT")).value_or(""), upload);
+        QCOMPARE(readFileBytes(home->file("up/UpFile.TXT")).value_or(""), upload);
         QCOMPARE(status0(), QStringLiteral("待機中"));
     }
 
     void dialogsAreAsTheUserMeetsThem() {
         writeSettings("COM1");
         start();
-        QCOMPARE(OKBottomDlg->objectName(), QStringLiteral("OKBottomDlg"));
-        QCOMPARE(OKBottomDlg->windowTitle(), QStringLiteral("RBBSへのコネクト(最新未読読みだし)"));
-        QVERIFY(
-            OKBottomDlg->Label1->text().startsWith(QStringLiteral("　設定されているRBBSへのコネクトを開始します。")));
-        QVERIFY(OKBottomDlg->Label1->wordWrap());
-        QCOMPARE(OKBottomDlg->Label1->textFormat(), Qt::PlainText);
-        QVERIFY(OKBottomDlg->Parm->isReadOnly());
-        QCOMPARE(OKBottomDlg->Parm->toPlainText(), QString());
-        QCOMPARE(OKBottomDlg->OKBtn->text(), QStringLiteral("コネクト"));
-        QVERIFY(OKBottomDlg->OKBtn->isDefault());
-        QCOMPARE(OKBottomDlg->CancelBtn->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+        QCOMPARE(confirmDialog().objectName(), QStringLiteral("OKBottomDlg"));
+        QCOMPARE(confirmDialog().windowTitle(), QStringLiteral("RBBSへのコネクト(最新未読読みだし)"));
+        QVERIFY(confirmDialog().introLabel()->text().startsWith(
+            QStringLiteral("　設定されているRBBSへのコネクトを開始します。")));
+        QVERIFY(confirmDialog().introLabel()->wordWrap());
+        QCOMPARE(confirmDialog().introLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(confirmDialog().settingsMemo()->isReadOnly());
+        QCOMPARE(confirmDialog().settingsMemo()->toPlainText(), QString());
+        QCOMPARE(confirmDialog().connectButton()->text(), QStringLiteral("コネクト"));
+        QVERIFY(confirmDialog().connectButton()->isDefault());
+        QCOMPARE(confirmDialog().cancelButton()->text(), QStringLiteral("ｷｬﾝｾﾙ"));
 
-        QCOMPARE(OKBottomDlg1->objectName(), QStringLiteral("OKBottomDlg1"));
-        QCOMPARE(OKBottomDlg1->windowTitle(), QStringLiteral("アップロード"));
-        QCOMPARE(OKBottomDlg1->Label1->text(),
+        QCOMPARE(uploadDialog().objectName(), QStringLiteral("OKBottomDlg1"));
+        QCOMPARE(uploadDialog().windowTitle(), QStringLiteral("アップロード"));
+        QCOMPARE(uploadDialog().questionLabel()->text(),
                  QStringLiteral("  まだアップロードしていないアーティクルがあります。ここでアップロードしますか？"));
-        QCOMPARE(OKBottomDlg1->OKBtn->text(), QStringLiteral("OK"));
-        QVERIFY(OKBottomDlg1->OKBtn->isDefault());
+        QCOMPARE(uploadDialog().okButton()->text(), QStringLiteral("OK"));
+        QVERIFY(uploadDialog().okButton()->isDefault());
 
-        QCOMPARE(InfoTerm->windowTitle(), QStringLiteral("InfoTerm"));
-        QVERIFY(!(InfoTerm->windowFlags() & Qt::WindowCloseButtonHint));
-        QVERIFY(!(InfoTerm->windowFlags() & Qt::WindowSystemMenuHint));
-        QCOMPARE(InfoTerm->o->alignment(), Qt::AlignCenter);
-        QVERIFY(InfoTerm->o->wordWrap());
-        QCOMPARE(InfoTerm->Button1->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+        QCOMPARE(progressDialog().windowTitle(), QStringLiteral("InfoTerm"));
+        QVERIFY(!(progressDialog().windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(progressDialog().windowFlags() & Qt::WindowSystemMenuHint));
+        QCOMPARE(progressDialog().stageLabel()->alignment(), Qt::AlignCenter);
+        QVERIFY(progressDialog().stageLabel()->wordWrap());
+        QCOMPARE(progressDialog().cancelButton()->text(), QStringLiteral("ｷｬﾝｾﾙ"));
 
         // Each OK and Cancel ends its dialog with its own result, by mouse and by keyboard.
-        for (QDialog* d : {static_cast<QDialog*>(OKBottomDlg.get()), static_cast<QDialog*>(OKBottomDlg1.get())}) {
+        for (QDialog* d : {static_cast<QDialog*>(&confirmDialog()), static_cast<QDialog*>(&uploadDialog())}) {
             QTimer::singleShot(
                 0, d, [d] { QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton); });
             QCOMPARE(d->exec(), int(QDialog::Accepted));
@@ -316,7 +281,7 @@ private slots:
         test::PtyBoard board(script);
         QVERIFY(board.ok());
         writeSettings(board.path());
-        writeFileAtomic(dir->file("up/UPFILE.TXT"), "W SALON\r\nTest\r\nhello\r\n.\r\n");
+        writeFileAtomic(home->file("up/UPFILE.TXT"), "W SALON\r\nTest\r\nhello\r\n.\r\n");
         // A capture left by an interrupted call is read with this one and goes with it.
         writeFileAtomic(capturePath(), article("INFO", 3, "QQ3GHI", "Left over", {"old"}));
         start();
@@ -329,7 +294,7 @@ private slots:
                                 return int(QDialog::Accepted);
                             },
                             answer(QDialog::Accepted), runToTheEnd()};
-        call->callBoard();
+        callBoard();
 
         QCOMPARE(parm, QStringLiteral("*** Status\n"
                                       "COMMポート\t: ") +
@@ -343,10 +308,10 @@ private slots:
                                           "入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: SALON>"));
         QCOMPARE(statusWhileConfirming, QStringLiteral("未読読み出し"));
         QCOMPARE(live.refreshed, 1);
-        QCOMPARE(live.fields.tmpDir, workDir());
+        QCOMPARE(live.fields.tmpDir, home->workDir());
         QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
         QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
-        QCOMPARE(InfoTerm->o->text(), kQuitting);
+        QCOMPARE(progressDialog().stageLabel()->text(), kQuitting);
 
         // The upload goes out at the first prompt, before the list-new command.
         QTRY_COMPARE(sent(board), QByteArray("\x03\r"
@@ -361,17 +326,17 @@ private slots:
         QCOMPARE(prompter.texts(QStringLiteral("message")), QStringList{QStringLiteral("You have a New Mail!!")});
         QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
         QVERIFY(!existsNoCase(capturePath()));
-        QCOMPARE(readFileBytes(dir->file("up/UPFILE.TXT")).value_or(""), Bytes("W SALON\r\nTest\r\nhello\r\n.\r\n"));
+        QCOMPARE(readFileBytes(home->file("up/UPFILE.TXT")).value_or(""), Bytes("W SALON\r\nTest\r\nhello\r\n.\r\n"));
         QCOMPARE(status0(), QStringLiteral("待機中"));
     }
 
     void uploadDeclinedSendsOnlyTheCommands() {
         test::PtyBoard board({});
         writeSettings(board.path());
-        writeFileAtomic(dir->file("up/UpFile.TXT"), "W SALON\r\nTest\r\n.\r\n");
+        writeFileAtomic(home->file("up/UpFile.TXT"), "W SALON\r\nTest\r\n.\r\n");
         start();
         prompter.dialogs = {answer(QDialog::Accepted), answer(QDialog::Rejected), runToTheEnd()};
-        call->callBoard();
+        callBoard();
         QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
         QTRY_COMPARE(sent(board), QByteArray("\x03\rC QQ0RBS\r\rN1\r\rRN0\r\rB\r\r"));
         QCOMPARE(status0(), QStringLiteral("待機中"));
@@ -384,7 +349,7 @@ private slots:
         writeFileAtomic(capturePath(), leftOver);
         start();
         prompter.dialogs = {answer(QDialog::Rejected)};
-        call->callBoard();
+        callBoard();
         QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
         QVERIFY(prompter.texts(QStringLiteral("message")).isEmpty());
         QCOMPARE(readFileBytes(capturePath()).value_or(""), leftOver);
@@ -392,13 +357,13 @@ private slots:
         QCOMPARE(status0(), QStringLiteral("待機中"));
         // The port was never opened: nothing went out, and another program can take it.
         QCOMPARE(sent(board), QByteArray());
-        QVERIFY(openCallPort(board.path(), 19200) != nullptr);
+        QVERIFY(portIsFree(board.path()));
 
         // The next call lists the settings as they are now, and only those.
         writeSettings("COM3", "BaudRate=9600\r\nRbbsCall=JA1RBS\r\nQuitRBBS=BYE\r\n");
         prompter.dialogs = {answer(QDialog::Rejected)};
-        call->callBoard();
-        QCOMPARE(OKBottomDlg->Parm->toPlainText().split(u'\n'),
+        callBoard();
+        QCOMPARE(confirmDialog().settingsMemo()->toPlainText().split(u'\n'),
                  (QStringList{"*** Status", "COMMポート\t: COM3", "通信速度\t: 9600bps", "コネクト先RBBS\t: JA1RBS",
                               "*** Command", "未読一覧\t: N1", "未読読み込み\t: RN0", "終了\t\t: BYE",
                               "入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: SALON>"}));
@@ -420,12 +385,12 @@ private slots:
             holder = ::open(name.c_str(), O_RDWR | O_NOCTTY);
             QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0);
         } else if (port == QStringLiteral("MIRVIEW.INI")) {
-            name = dir->file("MIRVIEW.INI");
+            name = home->file("MIRVIEW.INI");
         }
         writeSettings(name);
         start();
         prompter.dialogs = {answer(QDialog::Accepted)};
-        call->callBoard();
+        callBoard();
         if (holder >= 0) ::close(holder);
         QCOMPARE(prompter.texts(QStringLiteral("message")), QStringList{QStringLiteral("ポートがオープンできません")});
         QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
@@ -447,7 +412,7 @@ private slots:
         writeSettings(board.path(), setting.toStdString());
         start();
         prompter.dialogs = {answer(QDialog::Accepted)};
-        call->callBoard();
+        callBoard();
         const QStringList messages = prompter.texts(QStringLiteral("message"));
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains(named), qPrintable(messages[0]));
@@ -471,7 +436,7 @@ private slots:
         writeSettings(board.path());
         start();
         prompter.dialogs = {answer(QDialog::Accepted), cancelWhen(boardTook(board, "N1"), byKeyboard)};
-        call->callBoard();
+        callBoard();
         QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing}));
         QCOMPARE(articlesUnder(1), (QStringList{QStringLiteral("SALON #0007/QQ1ABC  [Before the prompt ]")}));
         QVERIFY(prompter.texts(QStringLiteral("message")).isEmpty());
@@ -491,29 +456,29 @@ private slots:
         prompter.dialogs = {
             answer(QDialog::Accepted),
             cancelWhen([&] { return progress.contains(kConnecting) && sent(board).endsWith("C QQ0RBS\r\r"); }, false)};
-        call->callBoard();
+        callBoard();
         QCOMPARE(progress, QStringList{kConnecting});
         QVERIFY(prompter.texts(QStringLiteral("message")).isEmpty());
         QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
         QVERIFY(!existsNoCase(capturePath()));
         QCOMPARE(status0(), QStringLiteral("待機中"));
-        QVERIFY(openCallPort(board.path(), 19200) != nullptr);
+        QVERIFY(portIsFree(board.path()));
     }
 
     void aCaptureThatCannotBeCreatedEndsTheCallWithItsPath() {
         test::PtyBoard board({});
-        const std::string missing = dir->file("no-such-dir/");
+        const std::string missing = home->file("no-such-dir/");
         writeSettings(board.path(), "", missing);
         start();
         prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
-        call->callBoard();
+        callBoard();
         const QStringList messages = prompter.texts(QStringLiteral("message"));
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains(fromPath(missing + "log.$$$")), qPrintable(messages[0]));
         QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
         QCOMPARE(status0(), QStringLiteral("待機中"));
         // The port is closed again, and the program goes on to the next call.
-        QVERIFY(openCallPort(board.path(), 19200) != nullptr);
+        QVERIFY(portIsFree(board.path()));
     }
 
     void aPortGoneMidCallEndsWithAMessageAndFilesWhatCameIn() {
@@ -524,7 +489,7 @@ private slots:
         writeSettings(board.path());
         start();
         prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
-        call->callBoard();
+        callBoard();
         QCOMPARE(prompter.texts(QStringLiteral("message")).size(), 1);
         QCOMPARE(articlesUnder(1), (QStringList{QStringLiteral("SALON #0009/QQ1ABC  [Before the hang-up ]")}));
         QVERIFY(!existsNoCase(capturePath()));

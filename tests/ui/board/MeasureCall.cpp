@@ -19,32 +19,17 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
-#include "core/settings/LiveSettings.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/board/CallWindowSetup.h"
 #include "tests/ui/board/PtyBoard.h"
-#include "ui/board/BoardCall.h"
 #include "ui/board/CallProgressDialog.h"
-#include "ui/board/CallQuestionDialogs.h"
 #include "ui/board/CallWorker.h"
 #include "ui/common/MainWindowParts.h"
-#include "ui/common/QtText.h"
-#include "ui/reading/LogLoader.h"
 
 using namespace mirview;
 
 namespace {
-
-class Fields : public LiveSettings {
-public:
-    CallFields fields;
-    Bytes editorPath() const override { return {}; }
-    Bytes tmpDir() const override { return fields.tmpDir; }
-    Bytes sign() const override { return {}; }
-    Bytes inyou() const override { return {}; }
-    CallFields callFields() const override { return fields; }
-    void setCallFields(const CallFields& f) override { fields = f; }
-};
 
 double cpuSeconds() {
     rusage usage{};
@@ -73,44 +58,20 @@ Bytes article(const Bytes& room, int number, int lines) {
 
 // The program as the user has it, set up in a fresh program directory for one board.
 struct Setup {
-    test::TempDir dir;
+    test::CallHome home;
     test::ScriptedPrompter prompter;
-    Fields live;
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<CallConfirmDialog> confirm;
-    std::unique_ptr<CallProgressDialog> infoTerm;
-    std::unique_ptr<PendingUploadDialog> upload;
-    std::unique_ptr<BoardCall> call;
-
-    std::string workDir() const { return dir.file("work/"); }
+    test::FakeLiveSettings live;
+    std::unique_ptr<test::CallWindow> window;
 
     explicit Setup(const std::string& port) {
-        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir.path()));
-        std::filesystem::create_directory(workDir());
-        writeFileAtomic(dir.file("RoomList.TXT"), "SALON  Free talk\r\nINFO   Notices\r\n");
-        writeFileAtomic(dir.file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1ZZZ\r\n[Dir]\r\nTmpDir=" + workDir() +
-                                                     "\r\nUpFile=" + dir.file("up/") +
-                                                     "\r\n[Comm]\r\nCommPort=" + port + "\r\n");
-        form = std::make_unique<MainWindow>(prompter);
-        form->FormCreate();
-        confirm = std::make_unique<CallConfirmDialog>(form.get());
-        infoTerm = std::make_unique<CallProgressDialog>(form->parts(), form.get());
-        upload = std::make_unique<PendingUploadDialog>(form.get());
-        call = std::make_unique<BoardCall>(
-            form->parts(), [loader = &form->logLoader()] { loader->readLog(LoadMode::CallCapture); }, live, *confirm,
-            *infoTerm, *upload);
+        home.writeSettings(port);
+        window = std::make_unique<test::CallWindow>(prompter, live);
     }
-    ~Setup() {
-        call.reset();
-        upload.reset();
-        infoTerm.reset();
-        confirm.reset();
-        form.reset();
-    }
+    void callBoard() { window->call->callBoard(); }
     int filed() const {
+        const ProgramState& state = window->form->state();
         int n = 0;
-        for (NodeId top : form->state().outline.topLevel())
-            n += static_cast<int>(form->state().outline.node(top).children.size());
+        for (NodeId top : state.outline.topLevel()) n += static_cast<int>(state.outline.node(top).children.size());
         return n;
     }
 };
@@ -132,12 +93,12 @@ bool silentBoard() {
                                                        cpuAtStart = cpuSeconds();
                                                        QTimer::singleShot(10000, &term, [&] {
                                                            cpuAtEnd = cpuSeconds();
-                                                           QTest::mouseClick(term.Button1, Qt::LeftButton);
+                                                           QTest::mouseClick(term.cancelButton(), Qt::LeftButton);
                                                        });
                                                    });
                                   return d.exec();
                               }};
-    setup.call->callBoard();
+    setup.callBoard();
     const double cpu = cpuAtEnd - cpuAtStart;
     const bool ok = cpuAtEnd > 0 && cpu <= 0.05;
     std::printf(
@@ -153,7 +114,7 @@ double cancelLatencyMs(test::PtyBoard& board, const std::string& upload, const s
     MainWindow form(prompter);
     CallProgressDialog term(form.parts(), &form);
     SerialLine line;
-    line.attach(openCallPort(board.path(), 19200));
+    openCallPort(line, board.path(), 19200);
     CallWorker worker(term);
     CallSettings settings;
     settings.boardCall = "QQ0RBS";
@@ -171,7 +132,7 @@ double cancelLatencyMs(test::PtyBoard& board, const std::string& upload, const s
     worker.stop();
     worker.wait();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    CloseCapture(line);
+    line.closeCapture();
     std::filesystem::remove(capture);
     return ms;
 }
@@ -232,15 +193,15 @@ bool loadedBoard() {
     test::PtyBoard board(script);
     Setup setup(board.path());
     // The capture is deleted once filed; a second name for the same file keeps it to compare.
-    const std::string capture = setup.workDir() + "log.$$$";
-    const std::string kept = setup.workDir() + "kept.$$$";
+    const std::string capture = setup.home.workDir() + "log.$$$";
+    const std::string kept = setup.home.workDir() + "kept.$$$";
     writeFileAtomic(capture, "");
     std::filesystem::create_hard_link(capture, kept);
 
     setup.prompter.dialogs = {[](QDialog&) { return int(QDialog::Accepted); }, [](QDialog& d) { return d.exec(); }};
     QElapsedTimer clock;
     clock.start();
-    setup.call->callBoard();
+    setup.callBoard();
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
     Bytes expected = board.sentAfterNotice();

@@ -1,0 +1,96 @@
+#pragma once
+// What the call's window tests and its measurements set up alike: a program directory with the
+// room list, a work directory for the capture and a settings file naming the port; the settings
+// dialog's live fields; the main window with the three dialogs of a call and the call itself.
+
+#include <QByteArray>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/MainWindow.h"
+#include "core/settings/LiveSettings.h"
+#include "tests/support/TempDir.h"
+#include "ui/board/BoardCall.h"
+#include "ui/board/CallConfirmDialog.h"
+#include "ui/board/CallProgressDialog.h"
+#include "ui/board/PendingUploadDialog.h"
+#include "ui/common/Prompter.h"
+#include "ui/reading/LogLoader.h"
+
+namespace mirview::test {
+
+// The settings dialog's live fields, as the call sees them.
+class FakeLiveSettings : public LiveSettings {
+public:
+    CallFields fields;
+    int refreshed = 0;
+    Bytes editorPath() const override { return {}; }
+    Bytes tmpDir() const override { return fields.tmpDir; }
+    Bytes sign() const override { return {}; }
+    Bytes inyou() const override { return {}; }
+    CallFields callFields() const override { return fields; }
+    void setCallFields(const CallFields& f) override {
+        fields = f;
+        ++refreshed;
+    }
+};
+
+// A fresh program directory (MIRVIEW_HOME) with the rooms SALON and INFO, a work directory and
+// an upload directory.
+class CallHome {
+public:
+    CallHome() {
+        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir_.path()));
+        std::filesystem::create_directory(workDir());
+        std::filesystem::create_directory(file("up/"));
+        writeFileAtomic(file("RoomList.TXT"), "SALON  Free talk\r\nINFO   Notices\r\n");
+    }
+
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    std::string workDir() const { return dir_.file("work/"); }
+    std::string capturePath() const { return workDir() + "log.$$$"; }
+
+    // The settings file: the user's callsign, the work directory (or `tmpDir`), the upload
+    // directory, the port and any further [Comm] lines.
+    void writeSettings(const Bytes& commPort, const Bytes& extraComm = "", const Bytes& tmpDir = "") const {
+        writeFileAtomic(file("MIRVIEW.INI"),
+                        "[Data]\r\nCallSign=JA1ZZZ\r\n[Dir]\r\nTmpDir=" + (tmpDir.empty() ? workDir() : tmpDir) +
+                            "\r\nUpFile=" + file("up/") + "\r\n[Comm]\r\nCommPort=" + commPort + "\r\n" + extraComm);
+    }
+
+private:
+    TempDir dir_;
+};
+
+// The main window and the call with its dialogs, made as the program makes them; the call files
+// its capture through the main window's log reader.
+struct CallWindow {
+    CallWindow(Prompter& prompter, LiveSettings& live) {
+        form = std::make_unique<MainWindow>(prompter);
+        form->FormCreate();
+        confirmDialog = std::make_unique<CallConfirmDialog>(form.get());
+        progressDialog = std::make_unique<CallProgressDialog>(form->parts(), form.get());
+        uploadDialog = std::make_unique<PendingUploadDialog>(form.get());
+        call = std::make_unique<BoardCall>(
+            form->parts(), [loader = &form->logLoader()] { loader->readLog(LoadMode::CallCapture); }, live,
+            *confirmDialog, *progressDialog, *uploadDialog);
+    }
+    ~CallWindow() {
+        call.reset();
+        uploadDialog.reset();
+        progressDialog.reset();
+        confirmDialog.reset();
+        form.reset();
+    }
+    CallWindow(const CallWindow&) = delete;
+    CallWindow& operator=(const CallWindow&) = delete;
+
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<CallConfirmDialog> confirmDialog;
+    std::unique_ptr<CallProgressDialog> progressDialog;
+    std::unique_ptr<PendingUploadDialog> uploadDialog;
+    std::unique_ptr<BoardCall> call;
+};
+
+}  // namespace mirview::test
