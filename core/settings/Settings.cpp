@@ -120,6 +120,20 @@ const SettingSpec& settingSpec(SettingKey key) { return kSchema[static_cast<std:
 
 bool reads(Reader reader, SettingKey key) { return findDefault(settingSpec(key), reader) != nullptr; }
 
+namespace {
+
+const SettingSpec& textSpec(SettingKey key) {
+    const SettingSpec& spec = settingSpec(key);
+    if (spec.field.kind != SettingKind::Text) throw std::logic_error(std::string("not a text setting: ") + spec.name);
+    return spec;
+}
+
+}  // namespace
+
+Bytes& textSetting(Settings& values, SettingKey key) { return textOf(values, textSpec(key).field); }
+
+const Bytes& textSetting(const Settings& values, SettingKey key) { return textOf(values, textSpec(key).field); }
+
 Bytes SettingsFile::defaultText(SettingKey key, Reader reader) const {
     const ReaderDefault& d = defaultOf(settingSpec(key), reader, SettingKind::Text);
     switch (d.computed) {

@@ -139,6 +139,9 @@ const std::array<SettingSpec, 21>& settingsSchema();
 const SettingSpec& settingSpec(SettingKey key);
 // Whether `reader` reads `key` at all.
 bool reads(Reader reader, SettingKey key);
+// The member of `values` that holds a text key.
+Bytes& textSetting(Settings& values, SettingKey key);
+const Bytes& textSetting(const Settings& values, SettingKey key);
 
 // The order in which the settings dialog writes its keys on "完了" (ToolBar comes later, alone).
 inline constexpr std::initializer_list<SettingKey> kDialogWriteOrder = {

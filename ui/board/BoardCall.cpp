@@ -5,8 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "core/compose/UploadFile.h"
-#include "core/settings/LiveSettings.h"
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 #include "ui/board/CallProgressDialog.h"
 #include "ui/board/CallQuestionDialogs.h"
@@ -24,7 +23,7 @@ QString fromUtf8(const std::string& text) {
 
 }  // namespace
 
-BoardCall::BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, LiveSettings& live,
+BoardCall::BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, Settings& live,
                      CallConfirmDialog& OKBottomDlg, CallProgressDialog& InfoTerm, PendingUploadDialog& OKBottomDlg1)
     : parts_(parts),
       fileCallCapture_(std::move(fileCallCapture)),
@@ -41,35 +40,29 @@ void BoardCall::tell(const QString& text) {
 }
 
 void BoardCall::fillParm() {
-    const CallFields fields = live_.callFields();
+    const CallSettings& fields = live_.call;
     QPlainTextEdit* Parm = OKBottomDlg_.Parm;
     Parm->clear();
     Parm->appendPlainText(QStringLiteral("*** Status"));
     Parm->appendPlainText(QStringLiteral("COMMポート\t: ") + toQt(PortName));
     Parm->appendPlainText(QStringLiteral("通信速度\t: ") + QString::number(PortBaud) + QStringLiteral("bps"));
-    Parm->appendPlainText(QStringLiteral("コネクト先RBBS\t: ") + toQt(fields.rbbsCall));
+    Parm->appendPlainText(QStringLiteral("コネクト先RBBS\t: ") + toQt(fields.boardCall));
     Parm->appendPlainText(QStringLiteral("*** Command"));
-    Parm->appendPlainText(QStringLiteral("未読一覧\t: ") + toQt(fields.n1));
-    Parm->appendPlainText(QStringLiteral("未読読み込み\t: ") + toQt(fields.allRead));
+    Parm->appendPlainText(QStringLiteral("未読一覧\t: ") + toQt(fields.listNew));
+    Parm->appendPlainText(QStringLiteral("未読読み込み\t: ") + toQt(fields.readNew));
     Parm->appendPlainText(QStringLiteral("終了\t\t: ") + toQt(fields.quit));
-    Parm->appendPlainText(QStringLiteral("入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: ") + toQt(fields.waitst));
+    Parm->appendPlainText(QStringLiteral("入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: ") + toQt(fields.prompt));
 }
 
 void BoardCall::callBoard() {
-    const ProfileFile settings(parts_.state.settingsPath());
+    const SettingsFile settings(parts_.state.settingsPath());
     parts_.setStateText(QStringLiteral("未読読み出し"));
 
-    const CallConfig config = readCallConfig(settings);
-    PortBaud = config.baud;
-    PortName = config.portName;
-    CallFields read;
-    read.rbbsCall = config.boardCall;
-    read.allRead = config.readNew;
-    read.waitst = config.prompt;
-    read.n1 = config.listNew;
-    read.quit = config.quit;
-    read.tmpDir = config.tmpDir;
-    live_.setCallFields(read);
+    const Settings read = settings.read(Reader::BoardCall);
+    PortBaud = read.call.baud;
+    PortName = read.call.portName;
+    live_.call = read.call;
+    live_.tmpDir = read.tmpDir;
 
     fillParm();
     if (parts_.prompter.runDialog(OKBottomDlg_) != QDialog::Accepted) {
@@ -77,14 +70,7 @@ void BoardCall::callBoard() {
         return;
     }
 
-    const CallFields fields = live_.callFields();
-    CallSettings call;
-    call.boardCall = fields.rbbsCall;
-    call.prompt = fields.waitst;
-    call.listNew = fields.n1;
-    call.readNew = fields.allRead;
-    call.quit = fields.quit;
-    call.capturePath = pathFromSetting(fields.tmpDir) + kCaptureFileName;
+    CallSettings call = callSettingsFor(live_, false);
     // A blank prompt could never be matched and a blank callsign connects nowhere: the call
     // would only hang until cancelled.
     if (std::optional<std::string> missing = checkCallSettings(call)) {

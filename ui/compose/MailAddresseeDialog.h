@@ -13,14 +13,14 @@ class QPushButton;
 
 namespace mirview {
 
-class LiveSettings;
+struct Settings;
 class MailFormDialog;
 struct MainWindowParts;
 
 class MailAddresseeDialog : public QDialog {
     Q_OBJECT
 public:
-    MailAddresseeDialog(MainWindowParts& parts, LiveSettings& live, QWidget* parent = nullptr);
+    MailAddresseeDialog(MainWindowParts& parts, const Settings& live, QWidget* parent = nullptr);
     // The mail form, created after this dialog at program start.
     void setMailForm(MailFormDialog& form6) { form6_ = &form6; }
 
@@ -35,7 +35,7 @@ public:
 
 private:
     MainWindowParts& parts_;
-    LiveSettings& live_;
+    const Settings& live_;
     MailFormDialog* form6_ = nullptr;
     QLabel* Calls_;
     QListWidget* ListBox2_;

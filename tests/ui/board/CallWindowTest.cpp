@@ -16,7 +16,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
-#include "core/settings/LiveSettings.h"
+#include "core/settings/Settings.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/board/PtyBoard.h"
@@ -71,22 +71,6 @@ private:
     std::string terminal_;
 };
 
-// The settings dialog's live fields, as the call sees them.
-class FakeLiveSettings : public LiveSettings {
-public:
-    CallFields fields;
-    int refreshed = 0;
-    Bytes editorPath() const override { return {}; }
-    Bytes tmpDir() const override { return fields.tmpDir; }
-    Bytes sign() const override { return {}; }
-    Bytes inyou() const override { return {}; }
-    CallFields callFields() const override { return fields; }
-    void setCallFields(const CallFields& f) override {
-        fields = f;
-        ++refreshed;
-    }
-};
-
 // One article as the board prints it: the header in its byte columns, the body, the terminator.
 Bytes article(const Bytes& token, int number, const Bytes& author, const Bytes& title, const Lines& body) {
     char num[8];
@@ -118,7 +102,8 @@ class CallWindowTest : public QObject {
 
     std::unique_ptr<test::TempDir> dir;
     test::ScriptedPrompter prompter;
-    FakeLiveSettings live;
+    // The live settings, as the program keeps them for the call.
+    Settings live;
     std::unique_ptr<MainWindow> form;
     std::unique_ptr<CallConfirmDialog> OKBottomDlg;
     std::unique_ptr<CallProgressDialog> InfoTerm;
@@ -206,7 +191,7 @@ private slots:
         std::filesystem::create_directory(dir->file("up/"));
         writeFileAtomic(dir->file("RoomList.TXT"), "SALON  Free talk\r\nINFO   Notices\r\n");
         prompter = test::ScriptedPrompter();
-        live = FakeLiveSettings();
+        live = Settings();
         progress.clear();
     }
     void cleanup() {
@@ -224,7 +209,7 @@ private slots:
         prompter.dialogs = {answer(QDialog::Rejected)};
         program.mainWindow().action(QStringLiteral("K5"))->trigger();
         QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
-        QCOMPARE(program.liveSettings().callFields().rbbsCall, Bytes("JA1RBS"));
+        QCOMPARE(program.liveSettings().call.boardCall, Bytes("JA1RBS"));
         QCOMPARE(program.mainWindow().parts().stateLabel->text(), QStringLiteral("待機中"));
     }
 
@@ -320,6 +305,10 @@ private slots:
         // A capture left by an interrupted call is read with this one and goes with it.
         writeFileAtomic(capturePath(), article("INFO", 3, "QQ3GHI", "Left over", {"old"}));
         start();
+        // What the live settings held before: the call reads the file, not these.
+        live.call.prompt = "STALE>";
+        live.call.quit = "Q";
+        live.tmpDir = "/stale/";
 
         QString parm;
         QString statusWhileConfirming;
@@ -342,8 +331,10 @@ private slots:
                                           "終了\t\t: B\n"
                                           "入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: SALON>"));
         QCOMPARE(statusWhileConfirming, QStringLiteral("未読読み出し"));
-        QCOMPARE(live.refreshed, 1);
-        QCOMPARE(live.fields.tmpDir, workDir());
+        // The call refreshed the live commands and work directory from the file.
+        QCOMPARE(live.call.prompt, Bytes("SALON>"));
+        QCOMPARE(live.call.quit, Bytes("B"));
+        QCOMPARE(live.tmpDir, workDir());
         QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
         QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
         QCOMPARE(InfoTerm->o->text(), kQuitting);

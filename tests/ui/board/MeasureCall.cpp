@@ -19,7 +19,7 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
-#include "core/settings/LiveSettings.h"
+#include "core/settings/Settings.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/board/PtyBoard.h"
@@ -34,17 +34,6 @@
 using namespace mirview;
 
 namespace {
-
-class Fields : public LiveSettings {
-public:
-    CallFields fields;
-    Bytes editorPath() const override { return {}; }
-    Bytes tmpDir() const override { return fields.tmpDir; }
-    Bytes sign() const override { return {}; }
-    Bytes inyou() const override { return {}; }
-    CallFields callFields() const override { return fields; }
-    void setCallFields(const CallFields& f) override { fields = f; }
-};
 
 double cpuSeconds() {
     rusage usage{};
@@ -75,7 +64,7 @@ Bytes article(const Bytes& room, int number, int lines) {
 struct Setup {
     test::TempDir dir;
     test::ScriptedPrompter prompter;
-    Fields live;
+    Settings live;
     std::unique_ptr<MainWindow> form;
     std::unique_ptr<CallConfirmDialog> confirm;
     std::unique_ptr<CallProgressDialog> infoTerm;
