@@ -30,7 +30,7 @@ Program::Program(Prompter& prompter) : prompter_(prompter) {
     // the room-message dialog, and the dialogs of a call.
     dirSelDig_ = std::make_unique<DirectoryPicker>(form1_.get());
     form9_ = std::make_unique<SetupWizard>(form1_->parts(), *dirSelDig_, form1_.get());
-    form9_->FormCreate();
+    form9_->runOnFirstStart();
     setUp_ = std::make_unique<SettingsDialog>(form1_->parts(), *dirSelDig_, live_, form1_.get());
     setUp_->loadAtStart();
     form1_->createAboutBox();
