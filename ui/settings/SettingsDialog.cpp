@@ -288,12 +288,13 @@ SettingsFile SettingsDialog::settingsFile() const {
 }
 
 void SettingsDialog::showIdentityAndPaths(const Settings& values) {
-    for (SettingKey key : {SettingKey::CallSign, SettingKey::Inyou, SettingKey::Sign, SettingKey::LogName,
-                           SettingKey::EditorPath, SettingKey::TmpDir, SettingKey::LogPath}) {
-        for (const TextField& f : textFields_) {
-            if (f.key == key) setFieldBytes(f.edit, textSetting(values, key));
-        }
-    }
+    setFieldBytes(callsignEdit_, values.callSign);
+    setFieldBytes(quoteMarkEdit_, values.inyou);
+    setFieldBytes(signatureEdit_, values.sign);
+    setFieldBytes(logNameEdit_, values.logName);
+    setFieldBytes(editorPathEdit_, values.editorPath);
+    setFieldBytes(workDirEdit_, values.tmpDir);
+    setFieldBytes(logDirEdit_, values.logPath);
 }
 
 void SettingsDialog::showSwitches(const Settings& values) {

@@ -22,7 +22,7 @@ using namespace mirview;
 using namespace std::string_literals;
 using test::control;
 
-class SetUpTest : public QObject {
+class SettingsDialogTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::SettingsParts> env;
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(settings.contains(QStringLiteral("BaudRate=19200\r\n")));
     }
 
-    void lognameShowsTheSampleDailyLogName() {
+    void theLogNameShowsTheSampleDailyLogName() {
         edit("logname")->setText(QStringLiteral("rbbs"));
         QCOMPARE(edit("Edit2")->text(), QStringLiteral("rbbs0820.LOG"));
     }
@@ -445,5 +445,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SetUpTest)
+QTEST_MAIN(SettingsDialogTest)
 #include "SettingsDialogTest.moc"

@@ -21,17 +21,17 @@ struct SettingsParts {
     ProgramState state;
     QWidget window;
     QWidget toolbar{&window};
-    QAction toolb{nullptr};
+    QAction toolbarAction{nullptr};
     MainWindowParts parts{state, prompter};
     Settings live;
 
     SettingsParts() {
         state.programDir = dir.path();
         state.executableDir = "/opt/mirview/bin/";
-        toolb.setCheckable(true);
+        toolbarAction.setCheckable(true);
         parts.window = nullptr;
         parts.toolbar = &toolbar;
-        parts.toolbarAction = &toolb;
+        parts.toolbarAction = &toolbarAction;
     }
 
     std::string read(const std::string& name) const { return readFileBytes(dir.file(name)).value_or("<missing>"); }
