@@ -350,17 +350,17 @@ TEST(CallScript, IncompleteSettingsDoNotStartTheCall) {
     }
 }
 
+// A call's [Comm] values in one line, so that whole settings compare at once.
+std::string commLine(const CallSettings& s) {
+    return std::to_string(s.baud) + " " + s.portName + " " + s.boardCall + " " + s.readNew + " " + s.prompt + " " +
+           s.listNew + " " + s.quit;
+}
+
 TEST(CallSettings, ReadsTheCallsSettingsWithTheirDefaults) {
     TempDir dir;
     SettingsFile ini(dir.file("MIRVIEW.INI"));
     CallSettings defaults = readCallSettings(ini, false);
-    EXPECT_EQ(defaults.baud, 19200);
-    EXPECT_EQ(defaults.portName, "COM1");
-    EXPECT_EQ(defaults.boardCall, "QQ0RBS");
-    EXPECT_EQ(defaults.readNew, "RN0");
-    EXPECT_EQ(defaults.prompt, "SALON>");
-    EXPECT_EQ(defaults.listNew, "N1");
-    EXPECT_EQ(defaults.quit, "B");
+    EXPECT_EQ(commLine(defaults), "19200 COM1 QQ0RBS RN0 SALON> N1 B");
     EXPECT_EQ(defaults.capturePath, defaultWorkDir() + "log.$$$");
     EXPECT_EQ(defaults.uploadFile, "");
 
@@ -370,13 +370,7 @@ TEST(CallSettings, ReadsTheCallsSettingsWithTheirDefaults) {
                         dir.path() + "\r\nUpFile=" + dir.path() + "\r\n");
     writeFileAtomic(dir.file("UPFILE.TXT"), "W SALON\r\n");
     CallSettings s = readCallSettings(ini, true);
-    EXPECT_EQ(s.baud, 9600);
-    EXPECT_EQ(s.portName, "/dev/ttyUSB0");
-    EXPECT_EQ(s.boardCall, "JA1RBS");
-    EXPECT_EQ(s.readNew, "R");
-    EXPECT_EQ(s.prompt, "\x83\x41>");
-    EXPECT_EQ(s.listNew, "L");
-    EXPECT_EQ(s.quit, "BYE");
+    EXPECT_EQ(commLine(s), "9600 /dev/ttyUSB0 JA1RBS R \x83\x41> L BYE");
     EXPECT_EQ(s.capturePath, dir.file("log.$$$"));
     EXPECT_EQ(s.uploadFile, dir.file("UPFILE.TXT"));
     EXPECT_EQ(readCallSettings(ini, false).uploadFile, "");
