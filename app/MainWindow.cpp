@@ -280,7 +280,8 @@ void MainWindow::FormCreate() {
     connect(action(QStringLiteral("K4")), &QAction::triggered, housekeeping_, &ListHousekeeping::clearArticleList);
     connect(action(QStringLiteral("KE1")), &QAction::triggered, housekeeping_, &ListHousekeeping::erasePastLog);
 
-    // Read once; taken in this order, so the daily log is read before the archive switch is set.
+    // Read once, then taken in this order: the daily log is read before the other switches,
+    // the font and the toolbar are set.
     const Settings start = SettingsFile(state_.settingsPath()).read(Reader::Start);
     state_.loadLog = start.loadLog;
     if (state_.loadLog) logLoader_->readLog(LoadMode::DailyLog);

@@ -61,6 +61,7 @@ void BoardCall::callBoard() {
     const Settings read = settings.read(Reader::BoardCall);
     PortBaud = read.call.baud;
     PortName = read.call.portName;
+    // The live commands and work directory are refreshed from the file before they are used.
     live_.call = read.call;
     live_.tmpDir = read.tmpDir;
 
