@@ -16,7 +16,7 @@
 #include "app/AboutDialog.h"
 #include "app/HelpWindow.h"
 #include "core/capture/StartState.h"
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 #include "core/text/Cp932.h"
 #include "resources/Pictures.h"
@@ -280,17 +280,17 @@ void MainWindow::FormCreate() {
     connect(action(QStringLiteral("K4")), &QAction::triggered, housekeeping_, &ListHousekeeping::clearArticleList);
     connect(action(QStringLiteral("KE1")), &QAction::triggered, housekeeping_, &ListHousekeeping::erasePastLog);
 
-    const ProfileFile settings(state_.settingsPath());
-    state_.loadLog = settings.readBool("Data", "LoadLog", false);
+    // Read once, then taken in this order: the daily log is read before the other switches,
+    // the font and the toolbar are set.
+    const Settings start = SettingsFile(state_.settingsPath()).read(Reader::Start);
+    state_.loadLog = start.loadLog;
     if (state_.loadLog) logLoader_->readLog(LoadMode::DailyLog);
 
-    Bytes name = settings.readString("Font", "Name", "SYSTEM");
-    name = cutSjis(name, kMaxFontName);
-    parts_.fontName = toQt(name);
-    parts_.fontSize = settings.readInteger("Font", "Size", 10);
-    state_.saveToFile = settings.readBool("Data", "SaveToFile", false);
-    state_.loadPastLog = settings.readBool("Data", "LoadPastLog", false);
-    parts_.showToolbar(settings.readBool("Data", "ToolBar", false));
+    parts_.fontName = toQt(cutSjis(start.fontName, kMaxFontName));
+    parts_.fontSize = start.fontSize;
+    state_.saveToFile = start.saveToFile;
+    state_.loadPastLog = start.loadPastLog;
+    parts_.showToolbar(start.toolBar);
 
     if (state_.loadPastLog) logLoader_->readLog(LoadMode::PastLog);
     applyFont();

@@ -31,9 +31,9 @@ Program::Program(Prompter& prompter) : prompter_(prompter) {
     // the room-message dialog, and the dialogs of a call.
     dirSelDig_ = std::make_unique<DirectoryPicker>(form1_.get());
     form9_ = std::make_unique<SetupWizard>(form1_->parts(), *dirSelDig_, form1_.get());
-    form9_->FormCreate();
-    setUp_ = std::make_unique<SettingsDialog>(form1_->parts(), *dirSelDig_, form1_.get());
-    setUp_->FormCreate();
+    form9_->runOnFirstStart();
+    setUp_ = std::make_unique<SettingsDialog>(form1_->parts(), *dirSelDig_, live_, form1_.get());
+    setUp_->loadAtStart();
     form1_->createAboutBox();
     btnBottomDlg_ = std::make_unique<MailAddresseeDialog>(form1_->parts(), liveSettings(), form1_.get());
     form6_ = std::make_unique<MailFormDialog>(prompter_, form1_.get());
@@ -51,8 +51,6 @@ Program::Program(Prompter& prompter) : prompter_(prompter) {
 }
 
 Program::~Program() = default;
-
-LiveSettings& Program::liveSettings() { return *setUp_; }
 
 void Program::connectCommands() {
     // The settings dialog: main menu, tree popup and toolbar run the same command.

@@ -4,10 +4,11 @@
 
 #include <memory>
 
+#include "core/settings/Settings.h"
+
 namespace mirview {
 
 class Composer;
-class LiveSettings;
 class Prompter;
 class DirectoryPicker;
 class MainWindow;
@@ -27,14 +28,16 @@ public:
     explicit Program(Prompter& prompter);
     ~Program();
     MainWindow& mainWindow() { return *form1_; }
-    // The settings dialog's live fields, read by the composing commands and the board call.
-    LiveSettings& liveSettings();
+    // The live settings: what the settings dialog last showed or took, read by the composing
+    // commands and the board call at the moment of use.
+    Settings& liveSettings() { return live_; }
     SettingsDialog& setUp() { return *setUp_; }
 
 private:
     void connectCommands();
 
     Prompter& prompter_;
+    Settings live_;
     std::unique_ptr<MainWindow> form1_;
     std::unique_ptr<DirectoryPicker> dirSelDig_;
     std::unique_ptr<SetupWizard> form9_;

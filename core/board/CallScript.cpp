@@ -5,35 +5,16 @@
 
 namespace mirview {
 
-// Directory settings are Shift-JIS text; the file system takes UTF-8 names.
-std::string CallConfig::capturePath() const { return pathFromSetting(tmpDir) + kCaptureFileName; }
-
-std::string CallConfig::uploadFilePath() const { return uploadFileIn(upDir); }
-
-CallSettings CallConfig::callSettings(bool upload) const {
-    CallSettings s;
-    s.boardCall = boardCall;
-    s.prompt = prompt;
-    s.listNew = listNew;
-    s.readNew = readNew;
-    s.quit = quit;
-    s.capturePath = capturePath();
-    if (upload) s.uploadFile = uploadFilePath();
-    return s;
+CallSettings callSettingsFor(const Settings& settings, bool upload) {
+    CallSettings call = settings.call;
+    // Directory settings are Shift-JIS text; the file system takes UTF-8 names.
+    call.capturePath = pathFromSetting(settings.tmpDir) + kCaptureFileName;
+    call.uploadFile = upload ? uploadFileIn(settings.upFile) : std::string();
+    return call;
 }
 
-CallConfig readCallConfig(const ProfileFile& ini) {
-    CallConfig c;
-    c.baud = ini.readInteger("Comm", "BaudRate", 19200);
-    c.portName = ini.readString("Comm", "CommPort", "COM1");
-    c.boardCall = ini.readString("Comm", "RbbsCall", "QQ0RBS");
-    c.readNew = ini.readString("Comm", "AllReadCommand", "RN0");
-    c.prompt = ini.readString("Comm", "WaitForString", "SALON>");
-    c.listNew = ini.readString("Comm", "NewReadString", "N1");
-    c.quit = ini.readString("Comm", "QuitRBBS", "B");
-    c.tmpDir = ini.readString("Dir", "TmpDir", settingFromPath(defaultWorkDir()));
-    c.upDir = ini.readString("Dir", "UpFile", "");
-    return c;
+CallSettings readCallSettings(const SettingsFile& file, bool upload) {
+    return callSettingsFor(file.read(Reader::BoardCall), upload);
 }
 
 void configureCallPort(SerialLine& line, std::uint32_t baud) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/board/SerialLine.h"
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 
 namespace mirview {
 
@@ -23,39 +23,12 @@ inline constexpr const char* kCallQuitting = "終了しています。";
 inline constexpr const char* kPortOpenFailed = "ポートがオープンできません";
 inline constexpr const char* kCaptureFileName = "log.$$$";
 
-// A copy of what one call needs, taken before the worker starts.
-struct CallSettings {
-    Bytes boardCall;          // RbbsCall
-    Bytes prompt;             // WaitForString
-    Bytes listNew;            // NewReadString
-    Bytes readNew;            // AllReadCommand
-    Bytes quit;               // QuitRBBS
-    std::string capturePath;  // TmpDir + "log.$$$"
-    std::string uploadFile;   // the upload file to send at the first prompt; empty: no upload
-};
+// The settings of one call from `settings`: its [Comm] values, the capture in the work directory
+// and, when `upload`, the upload file in the upload directory (matched without regard to case).
+CallSettings callSettingsFor(const Settings& settings, bool upload);
 
-// The call's settings as the settings file gives them, with their defaults.
-struct CallConfig {
-    int baud = 19200;         // [Comm] BaudRate
-    Bytes portName = "COM1";  // [Comm] CommPort
-    Bytes boardCall = "QQ0RBS";
-    Bytes readNew = "RN0";
-    Bytes prompt = "SALON>";
-    Bytes listNew = "N1";
-    Bytes quit = "B";
-    Bytes tmpDir;  // [Dir] TmpDir, default defaultWorkDir()
-    Bytes upDir;   // [Dir] UpFile, default empty
-
-    // tmpDir + "log.$$$", as a file system path.
-    std::string capturePath() const;
-    // upDir + "UpFile.TXT", matched without regard to case, as a file system path.
-    std::string uploadFilePath() const;
-    // The settings for a call; `upload` asks for the upload file to go out.
-    CallSettings callSettings(bool upload) const;
-};
-
-// Reads the keys in the order the call reads them.
-CallConfig readCallConfig(const ProfileFile& ini);
+// The call's keys as a call reads them, with their defaults.
+CallSettings readCallSettings(const SettingsFile& file, bool upload);
 
 // The time-outs of a call's port: reads give back at once with what has arrived, a write gives
 // up after 20 s.

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 
 namespace mirview {
@@ -20,7 +20,7 @@ StartReport loadStartState(ProgramState& state, const std::string& programDir) {
     } else {
         state.roomNames().clear();
     }
-    state.userCall = ProfileFile(state.settingsPath()).readString("Data", "CallSign", "JA1+++");
+    state.userCall = SettingsFile(state.settingsPath()).text(SettingKey::CallSign, Reader::Start);
     buildTopLevel(state);
     if (std::optional<Lines> members = readListFile(state.memberPath())) state.members = std::move(*members);
     return report;

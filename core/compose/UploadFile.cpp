@@ -1,6 +1,6 @@
 #include "core/compose/UploadFile.h"
 
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 
 namespace mirview {
@@ -8,7 +8,7 @@ namespace mirview {
 std::string workFilePath(const Bytes& tmpDir) { return resolveNoCase(pathFromSetting(tmpDir) + kWorkFileName); }
 
 std::string uploadFilePath(const std::string& settingsPath) {
-    return uploadFileIn(ProfileFile(settingsPath).readString("Dir", "UpFile", ""));
+    return uploadFileIn(SettingsFile(settingsPath).text(SettingKey::UpFile, Reader::UploadFile));
 }
 
 std::string uploadFileIn(const Bytes& upDir) { return resolveNoCase(pathFromSetting(upDir) + kUploadFileName); }

@@ -10,7 +10,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
-#include "core/settings/LiveSettings.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(prompter.asked.size(), std::size_t(1));
         QCOMPARE(prompter.asked[0].caption, QStringLiteral("Form9"));
         QVERIFY(!existsNoCase(dir->file("MirWiz.flg")));
-        QCOMPARE(program.liveSettings().sign(), Bytes("de JA1ABC"));
+        QCOMPARE(program.liveSettings().sign, Bytes("de JA1ABC"));
         // The main window read its settings before the wizard wrote them.
         QCOMPARE(program.mainWindow().state().userCall, Bytes("JA1+++"));
     }
@@ -53,7 +53,7 @@ private slots:
     void noFlagFileNoWizard() {
         Program program(prompter);
         QVERIFY(prompter.asked.empty());
-        QCOMPARE(program.liveSettings().sign(), Bytes("de ******"));
+        QCOMPARE(program.liveSettings().sign, Bytes("de ******"));
     }
 
     void menuPopupAndToolbarOpenTheSettingsDialog() {
@@ -65,7 +65,10 @@ private slots:
         QStringList opened;
         for (const auto& asked : prompter.asked) opened << asked.caption + u' ' + asked.text;
         QCOMPARE(opened, QStringList(3, QStringLiteral("SetUp 設定")));
-        QCOMPARE(&program.liveSettings(), static_cast<LiveSettings*>(&program.setUp()));
+        // Each opening loads the program's live settings as the dialog's fields show them.
+        writeFileAtomic(dir->file("MIRVIEW.INI"), "[Data]\r\nSign=de JA1NEW\r\n");
+        form.action(QStringLiteral("K2"))->trigger();
+        QCOMPARE(program.liveSettings().sign, Bytes("de JA1NEW"));
     }
 };
 

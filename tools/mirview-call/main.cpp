@@ -26,7 +26,8 @@
 
 #include "core/board/CallScript.h"
 #include "core/capture/ToolReading.h"
-#include "core/settings/ProfileFile.h"
+#include "core/compose/UploadFile.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 #include "tools/common/ToolArguments.h"
 
@@ -94,17 +95,17 @@ int run(int argc, char** argv) {
 
     ToolReading tool("mirview-call", arguments.dataDir(), arguments.summary());
     ProgramState& state = tool.state();
-    const ProfileFile settings(state.settingsPath());
-    const CallConfig config = readCallConfig(settings);
-    const bool uploadNow = upload && existsNoCase(config.uploadFilePath());
-    const CallSettings call = config.callSettings(uploadNow);
+    const SettingsFile settings(state.settingsPath());
+    const Settings read = settings.read(Reader::BoardCall);
+    const bool uploadNow = upload && existsNoCase(uploadFileIn(read.upFile));
+    const CallSettings call = callSettingsFor(read, uploadNow);
     if (std::optional<std::string> why = checkCallSettings(call)) {
         say("mirview-call: " + *why);
         return 1;
     }
 
     SerialLine line;
-    if (!openCallPort(line, config.portName, static_cast<std::uint32_t>(config.baud))) {
+    if (!openCallPort(line, call.portName, static_cast<std::uint32_t>(call.baud))) {
         say(kPortOpenFailed);
         return 1;
     }
@@ -132,10 +133,10 @@ int run(int argc, char** argv) {
     line.closePort();
 
     // A call that never got connected left no capture: there is nothing to file.
-    const std::string capture = resolveNoCase(config.capturePath());
+    const std::string capture = resolveNoCase(call.capturePath);
     if (!existsNoCase(capture)) return status;
 
-    const bool saveToFile = settings.readBool("Data", "SaveToFile", false);
+    const bool saveToFile = settings.flag(SettingKey::SaveToFile, Reader::Start);
     // A capture that could not be filed is kept for a later reading.
     if (!tool.read(capture, LoadMode::CallCapture, saveToFile)) return status ? status : 1;
     removeNoCase(capture);

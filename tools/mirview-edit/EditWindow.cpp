@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "core/text/Cp932.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/Prompter.h"
@@ -24,10 +24,10 @@ constexpr QChar kReplacement(0xFFFD);
 }  // namespace
 
 QFont articleViewerFont(const std::string& settingsPath) {
-    const ProfileFile settings(settingsPath);
-    Bytes name = settings.readString("Font", "Name", "SYSTEM");
+    const SettingsFile settings(settingsPath);
+    Bytes name = settings.text(SettingKey::FontName, Reader::Editor);
     name = cutSjis(name, kMaxFontName);
-    return programFont(toQt(name), settings.readInteger("Font", "Size", 10));
+    return programFont(toQt(name), settings.number(SettingKey::FontSize, Reader::Editor));
 }
 
 EditWindow::EditWindow(Prompter& prompter, std::string path, const QFont& font, QWidget* parent)

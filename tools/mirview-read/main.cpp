@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/capture/ToolReading.h"
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 #include "tools/common/ToolArguments.h"
 
@@ -36,15 +36,15 @@ int run(int argc, char** argv) {
 
     ToolReading tool("mirview-read", arguments.dataDir(), arguments.summary());
     ProgramState& state = tool.state();
-    const ProfileFile settings(state.settingsPath());
-    const bool saveToFile = settings.readBool("Data", "SaveToFile", false);
+    const SettingsFile settings(state.settingsPath());
+    const bool saveToFile = settings.flag(SettingKey::SaveToFile, Reader::Start);
 
     std::vector<std::pair<std::string, LoadMode>> readings;
     if (past) {
         readings.emplace_back(state.pastLogPath(), LoadMode::PastLog);
     } else if (daily) {
-        const Bytes logPath = settings.readString("Dir", "LogPath", "");
-        const Bytes logName = settings.readString("Dir", "LogName", "Log");
+        const Bytes logPath = settings.text(SettingKey::LogPath, Reader::LogReader);
+        const Bytes logName = settings.text(SettingKey::LogName, Reader::LogReader);
         readings.emplace_back(pathFromSetting(logPath + logName + state.todayStamp + ".log"), LoadMode::DailyLog);
     } else {
         for (const std::string& file : files) readings.emplace_back(file, LoadMode::ChosenFile);

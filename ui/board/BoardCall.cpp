@@ -4,8 +4,7 @@
 #include <QMainWindow>
 
 #include "core/compose/UploadFile.h"
-#include "core/settings/LiveSettings.h"
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 #include "ui/board/CallConfirmDialog.h"
 #include "ui/board/CallProgressDialog.h"
@@ -24,7 +23,7 @@ QString fromUtf8(const std::string& text) {
 
 }  // namespace
 
-BoardCall::BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, LiveSettings& live,
+BoardCall::BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, Settings& live,
                      CallConfirmDialog& confirmDialog, CallProgressDialog& progressDialog,
                      PendingUploadDialog& uploadDialog)
     : parts_(parts),
@@ -42,35 +41,30 @@ void BoardCall::tell(const QString& text) {
 }
 
 void BoardCall::listSettings() {
-    const CallFields fields = live_.callFields();
+    const CallSettings& fields = live_.call;
     confirmDialog_.showSettings({
         QStringLiteral("*** Status"),
         QStringLiteral("COMMポート\t: ") + toQt(portName_),
         QStringLiteral("通信速度\t: ") + QString::number(portBaud_) + QStringLiteral("bps"),
-        QStringLiteral("コネクト先RBBS\t: ") + toQt(fields.rbbsCall),
+        QStringLiteral("コネクト先RBBS\t: ") + toQt(fields.boardCall),
         QStringLiteral("*** Command"),
-        QStringLiteral("未読一覧\t: ") + toQt(fields.n1),
-        QStringLiteral("未読読み込み\t: ") + toQt(fields.allRead),
+        QStringLiteral("未読一覧\t: ") + toQt(fields.listNew),
+        QStringLiteral("未読読み込み\t: ") + toQt(fields.readNew),
         QStringLiteral("終了\t\t: ") + toQt(fields.quit),
-        QStringLiteral("入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: ") + toQt(fields.waitst),
+        QStringLiteral("入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: ") + toQt(fields.prompt),
     });
 }
 
 void BoardCall::callBoard() {
-    const ProfileFile settings(parts_.state.settingsPath());
+    const SettingsFile settings(parts_.state.settingsPath());
     parts_.setStateText(QStringLiteral("未読読み出し"));
 
-    const CallConfig config = readCallConfig(settings);
-    portBaud_ = config.baud;
-    portName_ = config.portName;
-    CallFields read;
-    read.rbbsCall = config.boardCall;
-    read.allRead = config.readNew;
-    read.waitst = config.prompt;
-    read.n1 = config.listNew;
-    read.quit = config.quit;
-    read.tmpDir = config.tmpDir;
-    live_.setCallFields(read);
+    const Settings read = settings.read(Reader::BoardCall);
+    portBaud_ = read.call.baud;
+    portName_ = read.call.portName;
+    // The live commands and work directory are refreshed from the file before they are used.
+    live_.call = read.call;
+    live_.tmpDir = read.tmpDir;
 
     listSettings();
     if (parts_.prompter.runDialog(confirmDialog_) != QDialog::Accepted) {
@@ -78,14 +72,7 @@ void BoardCall::callBoard() {
         return;
     }
 
-    const CallFields fields = live_.callFields();
-    CallSettings call;
-    call.boardCall = fields.rbbsCall;
-    call.prompt = fields.waitst;
-    call.listNew = fields.n1;
-    call.readNew = fields.allRead;
-    call.quit = fields.quit;
-    call.capturePath = pathFromSetting(fields.tmpDir) + kCaptureFileName;
+    CallSettings call = callSettingsFor(live_, false);
     // A blank prompt could never be matched and a blank callsign connects nowhere: the call
     // would only hang until cancelled.
     if (std::optional<std::string> missing = checkCallSettings(call)) {

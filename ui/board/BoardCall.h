@@ -13,14 +13,14 @@
 namespace mirview {
 
 struct MainWindowParts;
-class LiveSettings;
+struct Settings;
 class CallProgressDialog;
 class CallConfirmDialog;
 class PendingUploadDialog;
 
 class BoardCall {
 public:
-    BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, LiveSettings& live,
+    BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, Settings& live,
               CallConfirmDialog& confirmDialog, CallProgressDialog& progressDialog, PendingUploadDialog& uploadDialog);
     ~BoardCall();
 
@@ -35,7 +35,9 @@ private:
     MainWindowParts& parts_;
     // Files the capture of the call into the tree, as any reading of a capture.
     std::function<void()> fileCallCapture_;
-    LiveSettings& live_;
+    // The live settings the program keeps; the call refreshes its commands and the work
+    // directory in them from the settings file before it uses them.
+    Settings& live_;
     CallConfirmDialog& confirmDialog_;
     CallProgressDialog& progressDialog_;
     PendingUploadDialog& uploadDialog_;

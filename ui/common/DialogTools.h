@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,9 @@ void limitSjisLength(QLineEdit* edit, int maxBytes);
 
 // Moves a window to the middle of its screen.
 void centreOnScreen(QWidget* window);
+
+// A modal dialog of a fixed size with its object name and title, and a close box only.
+void setUpFixedDialog(QDialog* dialog, const QString& objectName, const QString& title);
 
 // A label that shows `text` as plain text, never as rich text.
 QLabel* plainLabel(const QString& text, QWidget* parent);

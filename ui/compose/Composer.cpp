@@ -5,8 +5,7 @@
 
 #include "core/compose/Reply.h"
 #include "core/compose/UploadFile.h"
-#include "core/settings/LiveSettings.h"
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "ui/common/MainWindowParts.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
@@ -26,7 +25,7 @@ QString errorText(const FileError& error) { return QString::fromUtf8(error.what(
 
 }  // namespace
 
-Composer::Composer(MainWindowParts& parts, LiveSettings& live, MailAddresseeDialog& addressees,
+Composer::Composer(MainWindowParts& parts, const Settings& live, MailAddresseeDialog& addressees,
                    MemberListWindow& members, RoomMessageDialog& roomMessage, QObject* parent)
     : QObject(parent),
       parts_(parts),
@@ -42,14 +41,14 @@ void Composer::writeReply() {
 
     // The quote is written from the stored bytes, so an article with bytes that are not valid
     // Shift-JIS is quoted exactly as it came.
-    const std::string workFile = workFilePath(live_.tmpDir());
+    const std::string workFile = workFilePath(live_.tmpDir);
     try {
-        writeLinesAtomic(workFile, quoteLines(parts_.state.nodeText(chosen), live_.inyou()));
+        writeLinesAtomic(workFile, quoteLines(parts_.state.nodeText(chosen), live_.inyou));
     } catch (const FileError& error) {
         parts_.prompter.reportError(parts_.window, errorText(error));
         return;
     }
-    if (!runEditorAndWait(parts_.prompter, parts_.window, live_.editorPath(), workFile)) {
+    if (!runEditorAndWait(parts_.prompter, parts_.window, live_.editorPath, workFile)) {
         removeNoCase(workFile);
         return;
     }
@@ -67,8 +66,8 @@ void Composer::writeRoomMessage() {
     roomMessageDialog_.clearFields();
     if (parts_.prompter.runDialog(roomMessageDialog_) != QDialog::Accepted) return;
 
-    const std::string workFile = workFilePath(live_.tmpDir());
-    if (!runEditorAndWait(parts_.prompter, parts_.window, live_.editorPath(), workFile)) {
+    const std::string workFile = workFilePath(live_.tmpDir);
+    if (!runEditorAndWait(parts_.prompter, parts_.window, live_.editorPath, workFile)) {
         removeNoCase(workFile);
         return;
     }
@@ -88,7 +87,7 @@ void Composer::writeBlockFromWorkFile(const std::string& workFile, const Bytes& 
         return;
     }
     try {
-        prependToUploadFile(parts_.state.settingsPath(), buildCommandBlock(target, title, body, live_.sign()));
+        prependToUploadFile(parts_.state.settingsPath(), buildCommandBlock(target, title, body, live_.sign));
     } catch (const FileError& error) {
         parts_.prompter.reportError(
             parts_.window,
@@ -99,8 +98,8 @@ void Composer::writeBlockFromWorkFile(const std::string& workFile, const Bytes& 
 }
 
 void Composer::writeMail() {
-    const ProfileFile settings(parts_.state.settingsPath());
-    addresseeDialog_.prepare(settings.readString("Data", "CallSign", "JA1***"), parts_.state.members);
+    const SettingsFile settings(parts_.state.settingsPath());
+    addresseeDialog_.prepare(settings.text(SettingKey::CallSign, Reader::MailCommand), parts_.state.members);
     parts_.prompter.runDialog(addresseeDialog_);
 }
 
@@ -113,7 +112,7 @@ void Composer::showMembers() {
 
 void Composer::editUploadFile() {
     // Like the start of any program from a menu: a wrong editor path shows nothing.
-    startEditorDetached(live_.editorPath(), uploadFilePath(parts_.state.settingsPath()));
+    startEditorDetached(live_.editorPath, uploadFilePath(parts_.state.settingsPath()));
 }
 
 }  // namespace mirview

@@ -10,7 +10,7 @@
 
 namespace mirview {
 
-class LiveSettings;
+struct Settings;
 class MailAddresseeDialog;
 class RoomMessageDialog;
 class MemberListWindow;
@@ -20,7 +20,7 @@ class Composer : public QObject {
     Q_OBJECT
 public:
     // The dialogs are created once at program start and outlive the composer's use of them.
-    Composer(MainWindowParts& parts, LiveSettings& live, MailAddresseeDialog& addressees, MemberListWindow& members,
+    Composer(MainWindowParts& parts, const Settings& live, MailAddresseeDialog& addressees, MemberListWindow& members,
              RoomMessageDialog& roomMessage, QObject* parent = nullptr);
 
     // Reply to the chosen article (the popup item, Ctrl+R, a double click on an article).
@@ -40,7 +40,8 @@ private:
     void writeBlockFromWorkFile(const std::string& workFile, const Bytes& target, const Bytes& title);
 
     MainWindowParts& parts_;
-    LiveSettings& live_;
+    // The live settings the program keeps: editor, work directory, signature and quote mark.
+    const Settings& live_;
     MailAddresseeDialog& addresseeDialog_;
     MemberListWindow& memberListWindow_;
     RoomMessageDialog& roomMessageDialog_;

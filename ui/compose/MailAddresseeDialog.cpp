@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/compose/UploadFile.h"
-#include "core/settings/LiveSettings.h"
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "core/text/Cp932.h"
 #include "resources/Pictures.h"
 #include "ui/common/DialogTools.h"
@@ -40,7 +39,7 @@ QLabel* decorationPicture(const QString& objectName, const QPixmap& picture, QWi
 
 }  // namespace
 
-MailAddresseeDialog::MailAddresseeDialog(MainWindowParts& parts, LiveSettings& live, QWidget* parent)
+MailAddresseeDialog::MailAddresseeDialog(MainWindowParts& parts, const Settings& live, QWidget* parent)
     : QDialog(parent), parts_(parts), live_(live) {
     setObjectName(QStringLiteral("BtnBottomDlg"));
     setWindowTitle(QStringLiteral("メール書き込み"));
@@ -160,17 +159,17 @@ void MailAddresseeDialog::startEditing() {
         recipients.emplace_back(call.constData(), static_cast<std::size_t>(call.size()));
         to += item->text() + QStringLiteral(" | ");
     }
-    const ProfileFile settings(parts_.state.settingsPath());
-    Bytes fontName = settings.readString("Font", "Name", "SYSTEM");
+    const SettingsFile settings(parts_.state.settingsPath());
+    Bytes fontName = settings.text(SettingKey::FontName, Reader::MailCommand);
     fontName = cutSjis(fontName, kMaxFontName);
-    const int fontSize = settings.readInteger("Font", "Size", 10);
+    const int fontSize = settings.number(SettingKey::FontSize, Reader::MailCommand);
     mailForm_->prepare(to, programFont(toQt(fontName), fontSize));
 
     // The write happens while the form is still open, so that a mail the upload file could not
     // take stays in the form.
     mailForm_->setWriter([&](const Bytes& title, const Lines& text) {
         try {
-            prependToUploadFile(parts_.state.settingsPath(), buildMailBlocks(recipients, title, text, live_.sign()));
+            prependToUploadFile(parts_.state.settingsPath(), buildMailBlocks(recipients, title, text, live_.sign));
             return true;
         } catch (const FileError& error) {
             parts_.prompter.reportError(mailForm_, QString::fromUtf8(error.what()));

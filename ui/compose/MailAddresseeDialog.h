@@ -13,14 +13,14 @@ class QPushButton;
 
 namespace mirview {
 
-class LiveSettings;
+struct Settings;
 class MailFormDialog;
 struct MainWindowParts;
 
 class MailAddresseeDialog : public QDialog {
     Q_OBJECT
 public:
-    MailAddresseeDialog(MainWindowParts& parts, LiveSettings& live, QWidget* parent = nullptr);
+    MailAddresseeDialog(MainWindowParts& parts, const Settings& live, QWidget* parent = nullptr);
     // The mail form, created after this dialog at program start.
     void setMailForm(MailFormDialog& form) { mailForm_ = &form; }
 
@@ -42,7 +42,7 @@ private:
     void startEditing();
 
     MainWindowParts& parts_;
-    LiveSettings& live_;
+    const Settings& live_;
     MailFormDialog* mailForm_ = nullptr;
     QLabel* userCallLabel_;
     QListWidget* memberList_;

@@ -11,7 +11,7 @@
 #include <QTreeView>
 #include <algorithm>
 
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "core/text/Cp932.h"
 #include "ui/common/OutlineModel.h"
 #include "ui/common/ProgramFont.h"
@@ -164,9 +164,10 @@ void ArticleBrowser::chooseFont() {
     parts_.fontSize = size;
     parts_.applyFont();
     try {
-        const ProfileFile settings(parts_.state.settingsPath());
-        settings.writeString("Font", "Name", name);
-        settings.writeInteger("Font", "Size", size);
+        Settings font;
+        font.fontName = name;
+        font.fontSize = size;
+        SettingsFile(parts_.state.settingsPath()).write(font, {SettingKey::FontName, SettingKey::FontSize});
     } catch (const FileError& error) {
         parts_.prompter.reportError(parts_.window, QString::fromUtf8(error.what()));
     }

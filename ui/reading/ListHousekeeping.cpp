@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <optional>
 
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
@@ -28,7 +28,7 @@ void ListHousekeeping::clearArticleList() {
     const std::optional<Lines> rooms = readListFile(state.roomListPath());
     if (rooms) state.roomNames() = *rooms;
     parts_.viewer->clear();
-    state.userCall = ProfileFile(state.settingsPath()).readString("Data", "CallSign", "JA1+++");
+    state.userCall = SettingsFile(state.settingsPath()).text(SettingKey::CallSign, Reader::ListClearing);
     buildTopLevel(state);
     if (!rooms) {
         parts_.prompter.reportError(

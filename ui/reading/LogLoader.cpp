@@ -4,7 +4,7 @@
 #include <QTreeView>
 
 #include "core/capture/CaptureReader.h"
-#include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
@@ -22,23 +22,23 @@ LogLoader::~LogLoader() = default;
 
 std::string LogLoader::findFile(LoadMode mode) {
     const ProgramState& state = parts_.state;
-    const ProfileFile settings(state.settingsPath());
+    const SettingsFile settings(state.settingsPath());
     switch (mode) {
         case LoadMode::ChosenFile: {
             FileChoice choice;
             choice.filter = QStringLiteral("LogFile|*.log|ALL|*.*");
-            choice.initialDir = toQt(settings.readString("Dir", "LogPath", ""));
+            choice.initialDir = toQt(settings.text(SettingKey::LogPath, Reader::LogReader));
             const std::optional<QString> chosen = parts_.prompter.chooseOpenFile(parts_.window, choice);
             return chosen ? toPath(*chosen) : std::string();
         }
         case LoadMode::PastLog:
             return existsNoCase(state.pastLogPath()) ? state.pastLogPath() : std::string();
         case LoadMode::CallCapture:
-            return pathFromSetting(settings.readString("Dir", "TmpDir", settingFromPath(defaultWorkDir()))) + "log.$$$";
+            return pathFromSetting(settings.text(SettingKey::TmpDir, Reader::LogReader)) + "log.$$$";
         case LoadMode::DailyLog: {
             const std::string path =
-                pathFromSetting(settings.readString("Dir", "LogPath", "") +
-                                settings.readString("Dir", "LogName", "Log") + state.todayStamp + ".log");
+                pathFromSetting(settings.text(SettingKey::LogPath, Reader::LogReader) +
+                                settings.text(SettingKey::LogName, Reader::LogReader) + state.todayStamp + ".log");
             if (!existsNoCase(path)) {
                 parts_.setFileText(QStringLiteral("[Cannot open LOG File.]  "));
                 return std::string();

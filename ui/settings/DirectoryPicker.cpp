@@ -3,13 +3,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include "ui/common/DialogTools.h"
+#include "ui/common/Prompter.h"
 
 namespace mirview {
 
@@ -20,58 +22,51 @@ QString withoutTrailingSlash(const QString& path) {
 }
 
 DirectoryPicker::DirectoryPicker(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("DirSelDig"));
-    setWindowTitle(QStringLiteral("Directory選択"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
+    setUpFixedDialog(this, QStringLiteral("DirSelDig"), QStringLiteral("Directory選択"));
 
-    DriveComboBox1_ = new QComboBox(this);
-    DriveComboBox1_->setObjectName(QStringLiteral("DriveComboBox1"));
-    DriveComboBox1_->setAccessibleName(QStringLiteral("ドライブ"));
+    driveList_ = new QComboBox(this);
+    driveList_->setObjectName(QStringLiteral("DriveComboBox1"));
+    driveList_->setAccessibleName(QStringLiteral("ドライブ"));
 
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
     model_->setReadOnly(true);
     model_->setRootPath(QStringLiteral("/"));
 
-    DirectoryListBox1_ = new QTreeView(this);
-    DirectoryListBox1_->setObjectName(QStringLiteral("DirectoryListBox1"));
-    DirectoryListBox1_->setAccessibleName(QStringLiteral("ディレクトリ"));
-    DirectoryListBox1_->setModel(model_);
-    DirectoryListBox1_->setHeaderHidden(true);
-    for (int column = 1; column < model_->columnCount(); ++column) DirectoryListBox1_->hideColumn(column);
-    DirectoryListBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    DirectoryListBox1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    directoryTree_ = new QTreeView(this);
+    directoryTree_->setObjectName(QStringLiteral("DirectoryListBox1"));
+    directoryTree_->setAccessibleName(QStringLiteral("ディレクトリ"));
+    directoryTree_->setModel(model_);
+    directoryTree_->setHeaderHidden(true);
+    for (int column = 1; column < model_->columnCount(); ++column) directoryTree_->hideColumn(column);
+    directoryTree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    directoryTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    path_ = new QLabel(this);
-    path_->setObjectName(QStringLiteral("DirLabel"));
-    path_->setTextFormat(Qt::PlainText);
-    path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pathLabel_ = new QLabel(this);
+    pathLabel_->setObjectName(QStringLiteral("DirLabel"));
+    pathLabel_->setTextFormat(Qt::PlainText);
+    pathLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* ok = new QPushButton(QStringLiteral("決定"), this);
-    ok->setObjectName(QStringLiteral("OkButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取り消し"), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
+    QPushButton* ok = namedButton(this, QStringLiteral("OkButton"), QStringLiteral("決定"), ButtonRole::Default);
+    QPushButton* cancel = namedButton(this, QStringLiteral("CancelButton"), QStringLiteral("取り消し"));
+    // Enter on either focused button presses it, as in any dialog.
+    ok->setAutoDefault(true);
+    cancel->setAutoDefault(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DriveComboBox1_);
-    layout->addWidget(DirectoryListBox1_, 1);
-    layout->addWidget(path_);
-    layout->addLayout(buttons);
+    layout->addWidget(driveList_);
+    layout->addWidget(directoryTree_, 1);
+    layout->addWidget(pathLabel_);
+    layout->addLayout(buttonRow({ok, cancel}));
     setFixedSize(360, 400);
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DirectoryListBox1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(directoryTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { treeCurrentChanged(index); });
 
     fillDrives();
-    connect(DriveComboBox1_, &QComboBox::activated, this, &DirectoryPicker::DriveComboBox1Change);
+    connect(driveList_, &QComboBox::activated, this, &DirectoryPicker::chooseDrive);
     setDirectory(QDir::homePath());
 }
 
@@ -83,13 +78,18 @@ void DirectoryPicker::fillDrives() {
         const QString root = withoutTrailingSlash(volume.rootPath());
         if (!drives.contains(root)) drives << root;
     }
-    for (const QString& drive : drives) DriveComboBox1_->addItem(drive, drive);
+    for (const QString& drive : drives) driveList_->addItem(drive, drive);
 }
 
-void DirectoryPicker::DriveComboBox1Change(int index) {
+std::optional<QString> DirectoryPicker::choose(Prompter& prompter) {
+    if (prompter.runDialog(*this) != QDialog::Accepted) return std::nullopt;
+    return directory();
+}
+
+void DirectoryPicker::chooseDrive(int index) {
     if (index < 0) return;
-    DirectoryListBox1_->collapseAll();
-    setDirectory(DriveComboBox1_->itemData(index).toString());
+    directoryTree_->collapseAll();
+    setDirectory(driveList_->itemData(index).toString());
 }
 
 void DirectoryPicker::setDirectory(const QString& path) {
@@ -97,9 +97,9 @@ void DirectoryPicker::setDirectory(const QString& path) {
     showCurrent();
     const QModelIndex index = model_->index(current_);
     if (!index.isValid()) return;
-    DirectoryListBox1_->setCurrentIndex(index);
-    DirectoryListBox1_->expand(index);
-    DirectoryListBox1_->scrollTo(index);
+    directoryTree_->setCurrentIndex(index);
+    directoryTree_->expand(index);
+    directoryTree_->scrollTo(index);
 }
 
 void DirectoryPicker::treeCurrentChanged(const QModelIndex& index) {
@@ -109,15 +109,15 @@ void DirectoryPicker::treeCurrentChanged(const QModelIndex& index) {
 }
 
 void DirectoryPicker::showCurrent() {
-    path_->setText(current_);
+    pathLabel_->setText(current_);
     // The drive list shows the volume the directory is on: the longest drive that holds it.
     int best = 0;
-    for (int i = 0; i < DriveComboBox1_->count(); ++i) {
-        const QString drive = DriveComboBox1_->itemData(i).toString();
+    for (int i = 0; i < driveList_->count(); ++i) {
+        const QString drive = driveList_->itemData(i).toString();
         const bool holds = drive == QStringLiteral("/") || current_ == drive || current_.startsWith(drive + u'/');
-        if (holds && drive.size() > DriveComboBox1_->itemData(best).toString().size()) best = i;
+        if (holds && drive.size() > driveList_->itemData(best).toString().size()) best = i;
     }
-    DriveComboBox1_->setCurrentIndex(best);
+    driveList_->setCurrentIndex(best);
 }
 
 }  // namespace mirview

@@ -3,6 +3,7 @@
 // dialog and the setup wizard; it opens where it was left, not where the field points.
 
 #include <QDialog>
+#include <optional>
 
 class QComboBox;
 class QFileSystemModel;
@@ -11,6 +12,8 @@ class QModelIndex;
 class QTreeView;
 
 namespace mirview {
+
+class Prompter;
 
 class DirectoryPicker : public QDialog {
     Q_OBJECT
@@ -22,21 +25,24 @@ public:
     // Makes `path` the current directory, as choosing it in the tree does.
     void setDirectory(const QString& path);
 
-    // The tree goes to the drive chosen in DriveComboBox1.
-    void DriveComboBox1Change(int index);
+    // Shows the picker modally; the directory when it is confirmed with "決定".
+    std::optional<QString> choose(Prompter& prompter);
 
-    QComboBox* driveList() const { return DriveComboBox1_; }
-    QTreeView* tree() const { return DirectoryListBox1_; }
+    // The tree goes to the drive chosen in the drive list.
+    void chooseDrive(int index);
+
+    QComboBox* driveList() const { return driveList_; }
+    QTreeView* tree() const { return directoryTree_; }
 
 private:
     void fillDrives();
     void treeCurrentChanged(const QModelIndex& index);
     void showCurrent();
 
-    QComboBox* DriveComboBox1_ = nullptr;
-    QTreeView* DirectoryListBox1_ = nullptr;
+    QComboBox* driveList_ = nullptr;
+    QTreeView* directoryTree_ = nullptr;
     QFileSystemModel* model_ = nullptr;
-    QLabel* path_ = nullptr;
+    QLabel* pathLabel_ = nullptr;
     QString current_;
 };
 

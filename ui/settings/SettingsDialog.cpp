@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,139 +12,138 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/settings/ProfileFile.h"
 #include "core/settings/SideFiles.h"
+#include "ui/common/DialogTools.h"
 #include "ui/common/FieldText.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
 #include "ui/settings/DirectoryPicker.h"
+#include "ui/settings/SettingsPickers.h"
 
 namespace mirview {
 
 namespace {
 
-constexpr int kBaudRates[] = {1200, 2400, 4800, 9600, 19200};  // BaudTrack positions 1 to 5
+constexpr int kBaudRates[] = {1200, 2400, 4800, 9600, 19200};  // the speed slider's positions 1 to 5
 constexpr int kComPositions = 4;
 
 const QString kMissingRoomList = QStringLiteral("ルームリストが開けません");
 const QString kDirectoryHint = QStringLiteral("最後に'/'をつける");
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 Bytes sjisOf(const QString& text) { return toSjis(text).value_or(Bytes()); }
+
+// A label beside its field, each row of a form page.
+struct LabelledRow {
+    const char* label;
+    QLineEdit* edit;
+    QPushButton* button = nullptr;
+};
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(MainWindowParts& parts, DirectoryPicker& dirSel, QWidget* parent)
-    : QDialog(parent), parts_(parts), dirSel_(dirSel) {
-    setObjectName(QStringLiteral("SetUp"));
-    setWindowTitle(QStringLiteral("設定"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
+SettingsDialog::SettingsDialog(MainWindowParts& parts, DirectoryPicker& directoryPicker, Settings& live,
+                               QWidget* parent)
+    : QDialog(parent), parts_(parts), directoryPicker_(directoryPicker), live_(live) {
+    setUpFixedDialog(this, QStringLiteral("SetUp"), QStringLiteral("設定"));
 
-    TabbedNotebook1 = new QTabWidget(this);
-    TabbedNotebook1->setObjectName(QStringLiteral("TabbedNotebook1"));
-    const QString pageNames[] = {QStringLiteral("設定１"), QStringLiteral("設定２"), QStringLiteral("ルーム設定"),
-                                 QStringLiteral("通信設定")};
-    QWidget* pages[4];
-    for (int i = 0; i < 4; ++i) {
-        pages[i] = new QWidget(TabbedNotebook1);
-        pages[i]->setObjectName(QStringLiteral("Page%1").arg(i + 1));
-        TabbedNotebook1->addTab(pages[i], pageNames[i]);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("TabbedNotebook1"));
+    const struct {
+        const char* caption;
+        void (SettingsDialog::*build)(QWidget*);
+    } pages[] = {
+        {"設定１", &SettingsDialog::buildPathsPage},
+        {"設定２", &SettingsDialog::buildStartupPage},
+        {"ルーム設定", &SettingsDialog::buildRoomsPage},
+        {"通信設定", &SettingsDialog::buildCallPage},
+    };
+    int number = 1;
+    for (const auto& p : pages) {
+        auto* page = new QWidget(pages_);
+        page->setObjectName(QStringLiteral("Page%1").arg(number++));
+        pages_->addTab(page, QString::fromUtf8(p.caption));
+        (this->*p.build)(page);
     }
-    buildPage1(pages[0]);
-    buildPage2(pages[1]);
-    buildPage3(pages[2]);
-    buildPage4(pages[3]);
 
-    OkButton = new QPushButton(QStringLiteral("完了"), this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("取り消し"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(false);
-    connect(OkButton, &QPushButton::clicked, this, &SettingsDialog::okClick);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_ = namedButton(this, QStringLiteral("OkButton"), QStringLiteral("完了"), ButtonRole::Default);
+    cancelButton_ = namedButton(this, QStringLiteral("CancelButton"), QStringLiteral("取り消し"));
+    connect(okButton_, &QPushButton::clicked, this, &SettingsDialog::confirm);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(TabbedNotebook1);
-    layout->addLayout(buttons);
+    layout->addWidget(pages_);
+    layout->addLayout(buttonRow({okButton_, cancelButton_}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    textFields_ = {
+        {callsignEdit_, SettingKey::CallSign, "ｺｰﾙｻｲﾝ"},
+        {quoteMarkEdit_, SettingKey::Inyou, "引用符"},
+        {signatureEdit_, SettingKey::Sign, "サイン"},
+        {logNameEdit_, SettingKey::LogName, "ログファイル名"},
+        {editorPathEdit_, SettingKey::EditorPath, "ｴﾃﾞｨﾀのﾌﾙﾊﾟｽ名"},
+        {workDirEdit_, SettingKey::TmpDir, "作業用のﾃﾞｨﾚｸﾄﾘのﾌﾙﾊﾟｽ"},
+        {logDirEdit_, SettingKey::LogPath, "ﾛｸﾞﾌｧｲﾙがあるﾃﾞｨﾚｸﾄﾘ"},
+        {uploadDirEdit_, SettingKey::UpFile, "ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙのﾃﾞｨﾚｸﾄﾘ"},
+        {commPortEdit_, SettingKey::CommPort, "ポート"},
+        {boardCallEdit_, SettingKey::RbbsCall, "RBBSｺｰﾙｻｲﾝ"},
+        {readNewEdit_, SettingKey::AllReadCommand, "全読み出しコマンド"},
+        {promptEdit_, SettingKey::WaitForString, "待ち判定文字列"},
+        {listNewEdit_, SettingKey::NewReadString, "最新表示コマンド"},
+        {quitEdit_, SettingKey::QuitRbbs, "終了コマンド"},
+    };
 }
 
-QLineEdit* SettingsDialog::addEdit(const char* name, int maxLength, const QString& hint) {
+QLineEdit* SettingsDialog::addEdit(const char* objectName, int maxLength, const QString& hint) {
     auto* edit = new QLineEdit(this);
-    edit->setObjectName(QString::fromUtf8(name));
+    edit->setObjectName(QString::fromUtf8(objectName));
     if (maxLength > 0) edit->setMaxLength(maxLength);
     if (!hint.isEmpty()) edit->setToolTip(hint);
     return edit;
 }
 
-void SettingsDialog::buildPage1(QWidget* page) {
+void SettingsDialog::buildPathsPage(QWidget* page) {
     auto* grid = new QGridLayout(page);
-    // The buttons show a picture only; a screen reader says what each one picks.
-    auto button = [&](const char* name, QStyle::StandardPixmap icon, const char* accessibleName) {
-        auto* b = new QPushButton(page);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setIcon(style()->standardIcon(icon));
-        b->setAccessibleName(QString::fromUtf8(accessibleName));
-        b->setAccessibleDescription(icon == QStyle::SP_FileIcon ? QStringLiteral("ファイルを選ぶ")
-                                                                : QStringLiteral("Directory選択を開く"));
-        b->setAutoDefault(false);
-        b->setFixedWidth(32);
-        return b;
-    };
-    CallSign = addEdit("CallSign", 6);
-    CallSign->setFixedWidth(90);
-    Inyou = addEdit("Inyou", 0, QStringLiteral("ｱｰﾃｨｸﾙを引用する時に使う記号"));
-    Inyou->setFixedWidth(90);
-    Sign = addEdit("Sign", 0, QStringLiteral("ｱｰﾃｨｸﾙの最後に付加するサイン"));
-    EditorPath = addEdit("EditorPath");
-    SpeedButton4 = button("SpeedButton4", QStyle::SP_FileIcon, "エディタを選ぶ");
-    tmpdir = addEdit("tmpdir", 0, kDirectoryHint);
-    SpeedButton3 = button("SpeedButton3", QStyle::SP_DirOpenIcon, "作業用のﾃﾞｨﾚｸﾄﾘを選ぶ");
-    logpath = addEdit("logpath", 0, kDirectoryHint);
-    SpeedButton2 = button("SpeedButton2", QStyle::SP_DirOpenIcon, "ﾛｸﾞﾌｧｲﾙがあるﾃﾞｨﾚｸﾄﾘを選ぶ");
-    Upload = addEdit("Upload", 0, kDirectoryHint);
-    SpeedButton1 = button("SpeedButton1", QStyle::SP_DirOpenIcon, "ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙのﾃﾞｨﾚｸﾄﾘを選ぶ");
-    logname = addEdit("logname", 4, QStringLiteral("四文字以内の識別子を入力"));
-    logname->setFixedWidth(90);
-    Edit2 = addEdit("Edit2");
-    Edit2->setReadOnly(true);
-    Edit2->setFixedWidth(140);
-    for (QLineEdit* path : {Sign, EditorPath, tmpdir, logpath, Upload}) path->setMinimumWidth(300);
+    callsignEdit_ = addEdit("CallSign", 6);
+    callsignEdit_->setFixedWidth(90);
+    quoteMarkEdit_ = addEdit("Inyou", 0, QStringLiteral("ｱｰﾃｨｸﾙを引用する時に使う記号"));
+    quoteMarkEdit_->setFixedWidth(90);
+    signatureEdit_ = addEdit("Sign", 0, QStringLiteral("ｱｰﾃｨｸﾙの最後に付加するサイン"));
+    editorPathEdit_ = addEdit("EditorPath");
+    pickEditorButton_ = pickerButton(page, "SpeedButton4", PickerKind::File, QStringLiteral("エディタを選ぶ"));
+    workDirEdit_ = addEdit("tmpdir", 0, kDirectoryHint);
+    pickWorkDirButton_ =
+        pickerButton(page, "SpeedButton3", PickerKind::Directory, QStringLiteral("作業用のﾃﾞｨﾚｸﾄﾘを選ぶ"));
+    logDirEdit_ = addEdit("logpath", 0, kDirectoryHint);
+    pickLogDirButton_ =
+        pickerButton(page, "SpeedButton2", PickerKind::Directory, QStringLiteral("ﾛｸﾞﾌｧｲﾙがあるﾃﾞｨﾚｸﾄﾘを選ぶ"));
+    uploadDirEdit_ = addEdit("Upload", 0, kDirectoryHint);
+    pickUploadDirButton_ =
+        pickerButton(page, "SpeedButton1", PickerKind::Directory, QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙのﾃﾞｨﾚｸﾄﾘを選ぶ"));
+    logNameEdit_ = addEdit("logname", 4, QStringLiteral("四文字以内の識別子を入力"));
+    logNameEdit_->setFixedWidth(90);
+    sampleLogNameEdit_ = addEdit("Edit2");
+    sampleLogNameEdit_->setReadOnly(true);
+    sampleLogNameEdit_->setFixedWidth(140);
+    for (QLineEdit* path : {signatureEdit_, editorPathEdit_, workDirEdit_, logDirEdit_, uploadDirEdit_})
+        path->setMinimumWidth(300);
 
-    struct Row {
-        const char* label;
-        QLineEdit* edit;
-        QPushButton* button;
-    };
-    const Row rows[] = {
-        {"ｺｰﾙｻｲﾝ:", CallSign, nullptr},
-        {"引用符:", Inyou, nullptr},
-        {"サイン:", Sign, nullptr},
-        {"ｴﾃﾞｨﾀのﾌﾙﾊﾟｽ名:", EditorPath, SpeedButton4},
-        {"作業用のﾃﾞｨﾚｸﾄﾘのﾌﾙﾊﾟｽ:", tmpdir, SpeedButton3},
-        {"ﾛｸﾞﾌｧｲﾙがあるﾃﾞｨﾚｸﾄﾘ", logpath, SpeedButton2},
-        {"ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙのﾃﾞｨﾚｸﾄﾘ", Upload, SpeedButton1},
-        {"ログファイル名:", logname, nullptr},
-        {"実際のﾌｧｲﾙ名:", Edit2, nullptr},
+    const LabelledRow rows[] = {
+        {"ｺｰﾙｻｲﾝ:", callsignEdit_},
+        {"引用符:", quoteMarkEdit_},
+        {"サイン:", signatureEdit_},
+        {"ｴﾃﾞｨﾀのﾌﾙﾊﾟｽ名:", editorPathEdit_, pickEditorButton_},
+        {"作業用のﾃﾞｨﾚｸﾄﾘのﾌﾙﾊﾟｽ:", workDirEdit_, pickWorkDirButton_},
+        {"ﾛｸﾞﾌｧｲﾙがあるﾃﾞｨﾚｸﾄﾘ", logDirEdit_, pickLogDirButton_},
+        {"ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙのﾃﾞｨﾚｸﾄﾘ", uploadDirEdit_, pickUploadDirButton_},
+        {"ログファイル名:", logNameEdit_},
+        {"実際のﾌｧｲﾙ名:", sampleLogNameEdit_},
     };
     int row = 0;
-    for (const Row& r : rows) {
+    for (const LabelledRow& r : rows) {
         QLabel* label = plainLabel(QString::fromUtf8(r.label), page);
         label->setBuddy(r.edit);
         grid->addWidget(label, row, 0);
@@ -155,14 +153,14 @@ void SettingsDialog::buildPage1(QWidget* page) {
     }
     grid->setRowStretch(row, 1);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &SettingsDialog::SpeedButton1Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &SettingsDialog::SpeedButton2Click);
-    connect(SpeedButton3, &QPushButton::clicked, this, &SettingsDialog::SpeedButton3Click);
-    connect(SpeedButton4, &QPushButton::clicked, this, &SettingsDialog::SpeedButton4Click);
-    connect(logname, &QLineEdit::textChanged, this, &SettingsDialog::lognameChange);
+    connect(pickUploadDirButton_, &QPushButton::clicked, this, &SettingsDialog::pickUploadDirectory);
+    connect(pickLogDirButton_, &QPushButton::clicked, this, &SettingsDialog::pickLogDirectory);
+    connect(pickWorkDirButton_, &QPushButton::clicked, this, &SettingsDialog::pickWorkDirectory);
+    connect(pickEditorButton_, &QPushButton::clicked, this, &SettingsDialog::pickEditor);
+    connect(logNameEdit_, &QLineEdit::textChanged, this, &SettingsDialog::showSampleLogName);
 }
 
-void SettingsDialog::buildPage2(QWidget* page) {
+void SettingsDialog::buildStartupPage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     auto* startup = new QGroupBox(page);
     startup->setObjectName(QStringLiteral("GroupBox1"));
@@ -172,53 +170,48 @@ void SettingsDialog::buildPage2(QWidget* page) {
         box->setObjectName(QString::fromUtf8(name));
         return box;
     };
-    CheckBox1 = check("CheckBox1", "起動時に過去のログを読み出す", startup);
-    CheckBox2 = check("CheckBox2", "起動時に当日のログを読み出す", startup);
-    CheckBox3 = check("CheckBox3", "読み込んだログをファイルに保存", startup);
-    startupLayout->addWidget(CheckBox1);
-    startupLayout->addWidget(CheckBox2);
-    startupLayout->addWidget(CheckBox3);
+    loadPastLogBox_ = check("CheckBox1", "起動時に過去のログを読み出す", startup);
+    loadLogBox_ = check("CheckBox2", "起動時に当日のログを読み出す", startup);
+    saveToFileBox_ = check("CheckBox3", "読み込んだログをファイルに保存", startup);
+    startupLayout->addWidget(loadPastLogBox_);
+    startupLayout->addWidget(loadLogBox_);
+    startupLayout->addWidget(saveToFileBox_);
     auto* toolbar = new QGroupBox(page);
     toolbar->setObjectName(QStringLiteral("GroupBox2"));
     auto* toolbarLayout = new QVBoxLayout(toolbar);
-    CheckBox4 = check("CheckBox4", "ツールバーを表示する", toolbar);
-    toolbarLayout->addWidget(CheckBox4);
+    toolbarBox_ = check("CheckBox4", "ツールバーを表示する", toolbar);
+    toolbarLayout->addWidget(toolbarBox_);
     layout->addWidget(startup);
     layout->addWidget(toolbar);
     layout->addStretch(1);
 }
 
-void SettingsDialog::buildPage3(QWidget* page) {
+void SettingsDialog::buildRoomsPage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     const QFont fixed = programFont(QStringLiteral("Terminal"), 10);
-    Edit1 = addEdit("Edit1");
-    Edit1->setReadOnly(true);
-    Edit1->setFont(fixed);
-    Edit1->setText(QStringLiteral("   [MAIL]     : あなた宛のE-Mail が届きます."));
+    mailNodeLine_ = addEdit("Edit1");
+    mailNodeLine_->setReadOnly(true);
+    mailNodeLine_->setFont(fixed);
+    mailNodeLine_->setText(QStringLiteral("   [MAIL]     : あなた宛のE-Mail が届きます."));
     // The page's two fields have no label of their own.
-    Edit1->setAccessibleName(QStringLiteral("メールの項目"));
-    RoomList = new QPlainTextEdit(page);
-    RoomList->setObjectName(QStringLiteral("RoomList"));
-    RoomList->setFont(fixed);
-    RoomList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mailNodeLine_->setAccessibleName(QStringLiteral("メールの項目"));
+    roomListMemo_ = new QPlainTextEdit(page);
+    roomListMemo_->setObjectName(QStringLiteral("RoomList"));
+    roomListMemo_->setFont(fixed);
+    roomListMemo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Room names are typed in the board's own letters; the input method stays off here.
-    RoomList->setAttribute(Qt::WA_InputMethodEnabled, false);
-    RoomList->setAccessibleName(QStringLiteral("ルームリスト"));
+    roomListMemo_->setAttribute(Qt::WA_InputMethodEnabled, false);
+    roomListMemo_->setAccessibleName(QStringLiteral("ルームリスト"));
     // Room entries hold no tabs; Tab goes on to the next control instead of being typed.
-    RoomList->setTabChangesFocus(true);
-    Button1 = new QPushButton(QStringLiteral("FromFile"), page);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(Button1);
-    layout->addWidget(Edit1);
-    layout->addWidget(RoomList, 1);
-    layout->addLayout(buttonRow);
-    connect(Button1, &QPushButton::clicked, this, &SettingsDialog::Button1Click);
+    roomListMemo_->setTabChangesFocus(true);
+    roomsFromFileButton_ = namedButton(page, QStringLiteral("Button1"), QStringLiteral("FromFile"));
+    layout->addWidget(mailNodeLine_);
+    layout->addWidget(roomListMemo_, 1);
+    layout->addLayout(buttonRow({roomsFromFileButton_}));
+    connect(roomsFromFileButton_, &QPushButton::clicked, this, &SettingsDialog::loadRoomsFromFile);
 }
 
-void SettingsDialog::buildPage4(QWidget* page) {
+void SettingsDialog::buildCallPage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     auto* group = new QGroupBox(QStringLiteral("通信パラメータの設定"), page);
     group->setObjectName(QStringLiteral("GroupBox3"));
@@ -234,51 +227,48 @@ void SettingsDialog::buildPage4(QWidget* page) {
         return s;
     };
 
-    Baudrate = addEdit("Baudrate");
-    Baudrate->setReadOnly(true);
-    Baudrate->setFixedWidth(90);
-    Baudrate->setText(QStringLiteral("9600"));
-    BaudTrack = slider("BaudTrack", 5);
-    BaudTrack->setValue(5);
+    // The first texts, until the first opening loads the file.
+    baudRateEdit_ = addEdit("Baudrate");
+    baudRateEdit_->setReadOnly(true);
+    baudRateEdit_->setFixedWidth(90);
+    baudRateEdit_->setText(QStringLiteral("9600"));
+    baudRateSlider_ = slider("BaudTrack", 5);
+    baudRateSlider_->setValue(5);
     // Any serial device can be named here, so the port field takes typing as well as the slider.
-    ComPort = addEdit("ComPort");
-    ComPort->setFixedWidth(130);
-    ComPort->setText(QStringLiteral("COM1"));
-    ComTrack = slider("ComTrack", kComPositions);
-    ComTrack->setValue(1);
-    RbbsCall = addEdit("RbbsCall", 9);
-    AllRead = addEdit("AllRead");
-    AllRead->setText(QStringLiteral("RN0"));
-    N1 = addEdit("N1");
-    N1->setText(QStringLiteral("N1"));
-    quit = addEdit("quit");
-    quit->setText(QStringLiteral("B"));
-    waitst = addEdit("waitst");
-    waitst->setText(QStringLiteral("SALON>"));
+    commPortEdit_ = addEdit("ComPort");
+    commPortEdit_->setFixedWidth(130);
+    commPortEdit_->setText(QStringLiteral("COM1"));
+    commPortSlider_ = slider("ComTrack", kComPositions);
+    commPortSlider_->setValue(1);
+    boardCallEdit_ = addEdit("RbbsCall", 9);
+    readNewEdit_ = addEdit("AllRead");
+    readNewEdit_->setText(QStringLiteral("RN0"));
+    listNewEdit_ = addEdit("N1");
+    listNewEdit_->setText(QStringLiteral("N1"));
+    quitEdit_ = addEdit("quit");
+    quitEdit_->setText(QStringLiteral("B"));
+    promptEdit_ = addEdit("waitst");
+    promptEdit_->setText(QStringLiteral("SALON>"));
     // Speed and port are shown without labels; a screen reader names them as the call lists them.
-    Baudrate->setAccessibleName(QStringLiteral("通信速度"));
-    BaudTrack->setAccessibleName(QStringLiteral("通信速度の選択"));
-    ComPort->setAccessibleName(QStringLiteral("COMMポート"));
-    ComTrack->setAccessibleName(QStringLiteral("COMMポートの選択"));
+    baudRateEdit_->setAccessibleName(QStringLiteral("通信速度"));
+    baudRateSlider_->setAccessibleName(QStringLiteral("通信速度の選択"));
+    commPortEdit_->setAccessibleName(QStringLiteral("COMMポート"));
+    commPortSlider_->setAccessibleName(QStringLiteral("COMMポートの選択"));
 
     auto* baudRow = new QHBoxLayout;
-    baudRow->addWidget(Baudrate);
+    baudRow->addWidget(baudRateEdit_);
     baudRow->addWidget(plainLabel(QStringLiteral("bps"), group));
     baudRow->addStretch(1);
     grid->addLayout(baudRow, 0, 0);
-    grid->addWidget(BaudTrack, 0, 1);
-    grid->addWidget(ComPort, 1, 0, Qt::AlignLeft);
-    grid->addWidget(ComTrack, 1, 1);
-    struct Row {
-        const char* label;
-        QLineEdit* edit;
-    };
-    const Row rows[] = {
-        {"RBBSｺｰﾙｻｲﾝ", RbbsCall}, {"全読み出しコマンド", AllRead}, {"最新表示コマンド", N1},
-        {"終了コマンド", quit},   {"待ち判定文字列", waitst},
+    grid->addWidget(baudRateSlider_, 0, 1);
+    grid->addWidget(commPortEdit_, 1, 0, Qt::AlignLeft);
+    grid->addWidget(commPortSlider_, 1, 1);
+    const LabelledRow rows[] = {
+        {"RBBSｺｰﾙｻｲﾝ", boardCallEdit_}, {"全読み出しコマンド", readNewEdit_}, {"最新表示コマンド", listNewEdit_},
+        {"終了コマンド", quitEdit_},    {"待ち判定文字列", promptEdit_},
     };
     int row = 2;
-    for (const Row& r : rows) {
+    for (const LabelledRow& r : rows) {
         QLabel* label = plainLabel(QString::fromUtf8(r.label), group);
         label->setBuddy(r.edit);
         r.edit->setFixedWidth(160);
@@ -289,181 +279,170 @@ void SettingsDialog::buildPage4(QWidget* page) {
     layout->addWidget(group);
     layout->addStretch(1);
 
-    connect(BaudTrack, &QSlider::valueChanged, this, &SettingsDialog::BaudTrackChange);
-    connect(ComTrack, &QSlider::valueChanged, this, &SettingsDialog::ComTrackChange);
+    connect(baudRateSlider_, &QSlider::valueChanged, this, &SettingsDialog::baudRateSliderMoved);
+    connect(commPortSlider_, &QSlider::valueChanged, this, &SettingsDialog::commPortSliderMoved);
 }
 
-void SettingsDialog::loadIdentityAndPaths() {
-    const ProfileFile settings(parts_.state.settingsPath());
-    setFieldBytes(CallSign, settings.readString("Data", "CallSign", "******"));
-    setFieldBytes(Inyou, settings.readString("Data", "Inyou", ">"));
-    setFieldBytes(Sign, settings.readString("Data", "Sign", "de ******"));
-    setFieldBytes(logname, settings.readString("Dir", "LogName", "Log"));
-    setFieldBytes(EditorPath, settings.readString("Dir", "EditorPath",
-                                                  settingFromPath(defaultEditorPath(parts_.state.executableDir))));
-    setFieldBytes(tmpdir, settings.readString("Dir", "TmpDir", settingFromPath(defaultWorkDir())));
-    setFieldBytes(logpath, settings.readString("Dir", "LogPath", ""));
+SettingsFile SettingsDialog::settingsFile() const {
+    return SettingsFile(parts_.state.settingsPath(), parts_.state.executableDir);
 }
 
-void SettingsDialog::loadSwitches() {
-    const ProfileFile settings(parts_.state.settingsPath());
+void SettingsDialog::showIdentityAndPaths(const Settings& values) {
+    setFieldBytes(callsignEdit_, values.callSign);
+    setFieldBytes(quoteMarkEdit_, values.inyou);
+    setFieldBytes(signatureEdit_, values.sign);
+    setFieldBytes(logNameEdit_, values.logName);
+    setFieldBytes(editorPathEdit_, values.editorPath);
+    setFieldBytes(workDirEdit_, values.tmpDir);
+    setFieldBytes(logDirEdit_, values.logPath);
+}
+
+void SettingsDialog::showSwitches(const Settings& values) {
     // Each box edits the switch its caption names.
-    CheckBox3->setChecked(settings.readBool("Data", "SaveToFile", false));
-    CheckBox2->setChecked(settings.readBool("Data", "LoadLog", false));
-    CheckBox1->setChecked(settings.readBool("Data", "LoadPastLog", false));
+    saveToFileBox_->setChecked(values.saveToFile);
+    loadLogBox_->setChecked(values.loadLog);
+    loadPastLogBox_->setChecked(values.loadPastLog);
 }
 
-void SettingsDialog::loadRoomList() {
-    if (std::optional<Lines> rooms = readListFile(parts_.state.roomListPath())) {
-        setMemoLines(RoomList, *rooms);
-    } else {
-        setMemoLines(RoomList, Lines{sjisOf(kMissingRoomList)});
-    }
-}
-
-void SettingsDialog::FormCreate() {
-    loadIdentityAndPaths();
-    loadSwitches();
-    loadRoomList();
-}
-
-void SettingsDialog::openSettings() {
-    loadIdentityAndPaths();
-    const ProfileFile settings(parts_.state.settingsPath());
-    setFieldBytes(Upload, settings.readString("Dir", "UpFile", ""));
-    setFieldBytes(quit, settings.readString("Comm", "QuitRBBS", "B"));
-
-    const int baud = settings.readInteger("Comm", "BaudRate", 19200);
+void SettingsDialog::showSpeedAndPort(const CallSettings& call) {
+    // A speed the slider does not know leaves the field and the slider as they were.
     for (int i = 0; i < 5; ++i) {
-        if (kBaudRates[i] != baud) continue;
-        Baudrate->setText(QString::number(baud));
-        const QSignalBlocker quiet(BaudTrack);
-        BaudTrack->setValue(i + 1);
+        if (kBaudRates[i] != call.baud) continue;
+        baudRateEdit_->setText(QString::number(call.baud));
+        const QSignalBlocker quiet(baudRateSlider_);
+        baudRateSlider_->setValue(i + 1);
     }
 
-    const Bytes port = settings.readString("Comm", "CommPort", "COM1");
-    setFieldBytes(ComPort, port);
-    int position = ComTrack->value();
+    setFieldBytes(commPortEdit_, call.portName);
+    int position = commPortSlider_->value();
+    const Bytes& port = call.portName;
     if (port.size() >= 4 && port[3] >= '0' && port[3] <= '9') {
         position = std::clamp(port[3] - '0', 1, kComPositions);
     } else {
         // A device path names no COM number: the slider goes to the end nearer where it stands.
         position = position - 1 <= kComPositions - position ? 1 : kComPositions;
     }
-    {
-        const QSignalBlocker quiet(ComTrack);
-        ComTrack->setValue(position);
+    const QSignalBlocker quiet(commPortSlider_);
+    commPortSlider_->setValue(position);
+}
+
+void SettingsDialog::showCallSettings(const Settings& values) {
+    setFieldBytes(uploadDirEdit_, values.upFile);
+    setFieldBytes(quitEdit_, values.call.quit);
+    showSpeedAndPort(values.call);
+    setFieldBytes(boardCallEdit_, values.call.boardCall);
+    setFieldBytes(readNewEdit_, values.call.readNew);
+    setFieldBytes(promptEdit_, values.call.prompt);
+    setFieldBytes(listNewEdit_, values.call.listNew);
+}
+
+void SettingsDialog::loadRoomList() {
+    if (std::optional<Lines> rooms = readListFile(parts_.state.roomListPath())) {
+        setMemoLines(roomListMemo_, *rooms);
+    } else {
+        setMemoLines(roomListMemo_, Lines{sjisOf(kMissingRoomList)});
     }
+}
 
-    setFieldBytes(RbbsCall, settings.readString("Comm", "RbbsCall", "QQ0RBS"));
-    setFieldBytes(AllRead, settings.readString("Comm", "AllReadCommand", "RN0"));
-    setFieldBytes(waitst, settings.readString("Comm", "WaitForString", "SALON>"));
-    setFieldBytes(N1, settings.readString("Comm", "NewReadString", "N1"));
+std::optional<Settings> SettingsDialog::shownSettings(QString* refusedField, QString* refusedText) const {
+    Settings values;
+    for (const TextField& f : textFields_) {
+        std::optional<Bytes> bytes = fieldBytes(f.edit, refusedText);
+        if (!bytes) {
+            if (refusedField) *refusedField = QString::fromUtf8(f.name);
+            return std::nullopt;
+        }
+        textSetting(values, f.key) = std::move(*bytes);
+    }
+    values.saveToFile = saveToFileBox_->isChecked();
+    values.loadLog = loadLogBox_->isChecked();
+    values.loadPastLog = loadPastLogBox_->isChecked();
+    values.toolBar = toolbarBox_->isChecked();
+    values.call.baud = baudRateEdit_->text().toInt();
+    return values;
+}
 
-    loadSwitches();
-    CheckBox4->setChecked(parts_.toolbarShown());
+void SettingsDialog::updateLive() {
+    // The fields hold loaded or confirmed text here, which code page 932 always holds.
+    if (std::optional<Settings> shown = shownSettings()) live_ = std::move(*shown);
+}
+
+void SettingsDialog::loadAtStart() {
+    const Settings stored = settingsFile().read(Reader::SettingsDialog);
+    showIdentityAndPaths(stored);
+    showSwitches(stored);
     loadRoomList();
+    updateLive();
+}
+
+void SettingsDialog::openSettings() {
+    Settings opened = settingsFile().read(Reader::SettingsDialog);
+    showIdentityAndPaths(opened);
+    showCallSettings(opened);
+    showSwitches(opened);
+    // The toolbar box shows the toolbar as it is now, not as the file has it.
+    toolbarBox_->setChecked(parts_.toolbarShown());
+    loadRoomList();
+    updateLive();
 
     // Cancelling puts back what the fields hold now, so cancelled typing never becomes live.
-    const std::vector<Snapshot> opened = snapshot();
-    TabbedNotebook1->setCurrentIndex(0);
-    CallSign->setFocus();
+    const std::vector<Snapshot> shown = snapshot();
+    pages_->setCurrentIndex(0);
+    callsignEdit_->setFocus();
     setResult(QDialog::Rejected);
     if (parts_.prompter.runDialog(*this) == QDialog::Accepted) {
-        if (std::optional<Entered> values = collect()) {
-            save(*values);
+        if (std::optional<Edited> edited = collect()) {
+            live_ = edited->settings;
+            save(*edited);
             return;
         }
     }
-    restore(opened);
+    restore(shown);
+    updateLive();
 }
 
-void SettingsDialog::okClick() {
+void SettingsDialog::confirm() {
     if (collect()) accept();
 }
 
-std::optional<SettingsDialog::Entered> SettingsDialog::collect() {
-    Entered v;
-    struct Field {
-        const QLineEdit* edit;
-        const char* name;
-        Bytes* into;
-    };
-    const Field fields[] = {
-        {CallSign, "ｺｰﾙｻｲﾝ", &v.callSign},
-        {Inyou, "引用符", &v.inyou},
-        {Sign, "サイン", &v.sign},
-        {logname, "ログファイル名", &v.logName},
-        {EditorPath, "ｴﾃﾞｨﾀのﾌﾙﾊﾟｽ名", &v.editorPath},
-        {tmpdir, "作業用のﾃﾞｨﾚｸﾄﾘのﾌﾙﾊﾟｽ", &v.tmpDir},
-        {logpath, "ﾛｸﾞﾌｧｲﾙがあるﾃﾞｨﾚｸﾄﾘ", &v.logPath},
-        {Upload, "ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙのﾃﾞｨﾚｸﾄﾘ", &v.upFile},
-        {ComPort, "ポート", &v.commPort},
-        {RbbsCall, "RBBSｺｰﾙｻｲﾝ", &v.rbbsCall},
-        {AllRead, "全読み出しコマンド", &v.allRead},
-        {waitst, "待ち判定文字列", &v.waitst},
-        {N1, "最新表示コマンド", &v.n1},
-        {quit, "終了コマンド", &v.quit},
-    };
-    QString bad;
-    for (const Field& f : fields) {
-        std::optional<Bytes> bytes = fieldBytes(f.edit, &bad);
-        if (!bytes) {
-            parts_.prompter.tell(this, windowTitle(), cannotEncodeMessage(QString::fromUtf8(f.name), bad));
-            return std::nullopt;
-        }
-        *f.into = *bytes;
+std::optional<SettingsDialog::Edited> SettingsDialog::collect() {
+    QString field, bad;
+    std::optional<Settings> settings = shownSettings(&field, &bad);
+    if (!settings) {
+        parts_.prompter.tell(this, windowTitle(), cannotEncodeMessage(field, bad));
+        return std::nullopt;
     }
-    std::optional<Lines> rooms = memoLines(RoomList, &bad);
+    std::optional<Lines> rooms = memoLines(roomListMemo_, &bad);
     if (!rooms) {
         parts_.prompter.tell(this, windowTitle(), cannotEncodeMessage(QStringLiteral("ルームリスト"), bad));
         return std::nullopt;
     }
-    v.rooms = std::move(*rooms);
-    v.baudRate = Baudrate->text().toInt();
-    return v;
+    return Edited{std::move(*settings), std::move(*rooms)};
 }
 
-void SettingsDialog::save(const Entered& v) {
+void SettingsDialog::save(const Edited& edited) {
     ProgramState& state = parts_.state;
-    const ProfileFile settings(state.settingsPath());
+    const Settings& values = edited.settings;
+    const SettingsFile file = settingsFile();
     try {
-        settings.writeString("Data", "CallSign", v.callSign);
-        settings.writeString("Data", "Inyou", v.inyou);
-        settings.writeString("Data", "Sign", v.sign);
-        settings.writeString("Dir", "LogName", v.logName);
-        settings.writeString("Dir", "EditorPath", v.editorPath);
-        settings.writeString("Dir", "TmpDir", v.tmpDir);
-        settings.writeString("Dir", "LogPath", v.logPath);
-        settings.writeString("Dir", "UpFile", v.upFile);
-        settings.writeBool("Data", "SaveToFile", CheckBox3->isChecked());
-        settings.writeBool("Data", "LoadLog", CheckBox2->isChecked());
-        settings.writeBool("Data", "LoadPastLog", CheckBox1->isChecked());
-        settings.writeInteger("Comm", "BaudRate", v.baudRate);
-        settings.writeString("Comm", "CommPort", v.commPort);
-        settings.writeString("Comm", "RbbsCall", v.rbbsCall);
-        settings.writeString("Comm", "AllReadCommand", v.allRead);
-        settings.writeString("Comm", "WaitForString", v.waitst);
-        settings.writeString("Comm", "NewReadString", v.n1);
-        settings.writeString("Comm", "QuitRBBS", v.quit);
+        file.write(values, kDialogWriteOrder);
     } catch (const FileError& error) {
         parts_.prompter.reportError(this, fromPath(error.what()));
         return;
     }
-    state.saveToFile = CheckBox3->isChecked();
-    state.loadLog = CheckBox2->isChecked();
-    state.loadPastLog = CheckBox1->isChecked();
+    state.saveToFile = values.saveToFile;
+    state.loadLog = values.loadLog;
+    state.loadPastLog = values.loadPastLog;
     try {
-        writeLinesAtomic(resolveNoCase(state.roomListPath()), v.rooms);
+        writeLinesAtomic(resolveNoCase(state.roomListPath()), edited.rooms);
     } catch (const FileError& error) {
         parts_.prompter.reportError(this, fromPath(error.what()));
         return;
     }
-    state.userCall = v.callSign;
-    const bool shown = CheckBox4->isChecked();
-    parts_.showToolbar(shown);
+    state.userCall = values.callSign;
+    parts_.showToolbar(values.toolBar);
     try {
-        settings.writeBool("Data", "ToolBar", shown);
+        file.write(values, {SettingKey::ToolBar});
     } catch (const FileError& error) {
         parts_.prompter.reportError(this, fromPath(error.what()));
     }
@@ -475,11 +454,12 @@ std::vector<SettingsDialog::Snapshot> SettingsDialog::snapshot() const {
         saved.push_back(
             {edit, edit->text(), edit->property(kLoadedBytesProperty), edit->property(kLoadedTextProperty)});
     }
-    saved.push_back({RoomList, RoomList->toPlainText(), RoomList->property(kLoadedBytesProperty),
-                     RoomList->property(kLoadedTextProperty)});
-    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})
+    saved.push_back({roomListMemo_, roomListMemo_->toPlainText(), roomListMemo_->property(kLoadedBytesProperty),
+                     roomListMemo_->property(kLoadedTextProperty)});
+    for (QCheckBox* box : {loadPastLogBox_, loadLogBox_, saveToFileBox_, toolbarBox_})
         saved.push_back({box, QString(), box->isChecked(), QVariant()});
-    for (QSlider* slider : {BaudTrack, ComTrack}) saved.push_back({slider, QString(), slider->value(), QVariant()});
+    for (QSlider* slider : {baudRateSlider_, commPortSlider_})
+        saved.push_back({slider, QString(), slider->value(), QVariant()});
     return saved;
 }
 
@@ -503,65 +483,38 @@ void SettingsDialog::restore(const std::vector<Snapshot>& saved) {
 }
 
 void SettingsDialog::pickDirectory(QLineEdit* field) {
-    if (parts_.prompter.runDialog(dirSel_) == QDialog::Accepted) field->setText(dirSel_.directory());
+    if (std::optional<QString> chosen = directoryPicker_.choose(parts_.prompter)) field->setText(*chosen);
     // Directory settings are joined straight to file names, so they end with the separator.
     if (!field->text().endsWith(u'/')) field->setText(field->text() + u'/');
 }
 
-void SettingsDialog::SpeedButton1Click() { pickDirectory(Upload); }
-void SettingsDialog::SpeedButton2Click() { pickDirectory(logpath); }
-void SettingsDialog::SpeedButton3Click() { pickDirectory(tmpdir); }
+void SettingsDialog::pickUploadDirectory() { pickDirectory(uploadDirEdit_); }
+void SettingsDialog::pickLogDirectory() { pickDirectory(logDirEdit_); }
+void SettingsDialog::pickWorkDirectory() { pickDirectory(workDirEdit_); }
 
-void SettingsDialog::SpeedButton4Click() {
-    // Programs here carry no extension, so every file is offered.
-    FileChoice choice{QStringLiteral("開く"), QStringLiteral("全てのファイル|*"),
-                      QFileInfo(EditorPath->text()).absolutePath(), QString(), true};
-    if (std::optional<QString> file = parts_.prompter.chooseOpenFile(this, choice))
-        EditorPath->setText(QFileInfo(*file).absoluteFilePath());
+void SettingsDialog::pickEditor() {
+    if (std::optional<QString> program = pickEditorProgram(parts_.prompter, this, editorPathEdit_->text()))
+        editorPathEdit_->setText(*program);
 }
 
-void SettingsDialog::Button1Click() {
-    FileChoice choice{QStringLiteral("開く"), QStringLiteral("ﾙｰﾑ定義ファイル|*.rom;*.ROM|全てのファイル|*"),
-                      fromPath(parts_.state.programDir), QString(), true};
-    std::optional<QString> file = parts_.prompter.chooseOpenFile(this, choice);
-    if (!file) return;
-    try {
-        const Lines lines = readLinesOrThrow(toPath(*file));
-        RoomList->clear();
-        setMemoLines(RoomList, lines);
-    } catch (const FileError& error) {
-        parts_.prompter.reportError(this, fromPath(error.what()));
+void SettingsDialog::loadRoomsFromFile() {
+    if (std::optional<Lines> rooms =
+            pickRoomListFile(parts_.prompter, this, QStringLiteral("ﾙｰﾑ定義ファイル|*.rom;*.ROM|全てのファイル|*"),
+                             QString(), fromPath(parts_.state.programDir))) {
+        setMemoLines(roomListMemo_, *rooms);
     }
 }
 
-void SettingsDialog::BaudTrackChange(int position) {
-    if (position >= 1 && position <= 5) Baudrate->setText(QString::number(kBaudRates[position - 1]));
+void SettingsDialog::baudRateSliderMoved(int position) {
+    if (position >= 1 && position <= 5) baudRateEdit_->setText(QString::number(kBaudRates[position - 1]));
 }
 
-void SettingsDialog::ComTrackChange(int position) {
-    ComPort->setText(QStringLiteral("COM") + QString::number(position));
+void SettingsDialog::commPortSliderMoved(int position) {
+    commPortEdit_->setText(QStringLiteral("COM") + QString::number(position));
 }
 
-void SettingsDialog::lognameChange() { Edit2->setText(logname->text() + QStringLiteral("0820.LOG")); }
-
-Bytes SettingsDialog::editorPath() const { return fieldBytes(EditorPath).value_or(Bytes()); }
-Bytes SettingsDialog::tmpDir() const { return fieldBytes(tmpdir).value_or(Bytes()); }
-Bytes SettingsDialog::sign() const { return fieldBytes(Sign).value_or(Bytes()); }
-Bytes SettingsDialog::inyou() const { return fieldBytes(Inyou).value_or(Bytes()); }
-
-CallFields SettingsDialog::callFields() const {
-    return CallFields{fieldBytes(RbbsCall).value_or(Bytes()), fieldBytes(AllRead).value_or(Bytes()),
-                      fieldBytes(waitst).value_or(Bytes()),   fieldBytes(N1).value_or(Bytes()),
-                      fieldBytes(quit).value_or(Bytes()),     fieldBytes(tmpdir).value_or(Bytes())};
-}
-
-void SettingsDialog::setCallFields(const CallFields& fields) {
-    setFieldBytes(RbbsCall, fields.rbbsCall);
-    setFieldBytes(AllRead, fields.allRead);
-    setFieldBytes(waitst, fields.waitst);
-    setFieldBytes(N1, fields.n1);
-    setFieldBytes(quit, fields.quit);
-    setFieldBytes(tmpdir, fields.tmpDir);
+void SettingsDialog::showSampleLogName() {
+    sampleLogNameEdit_->setText(logNameEdit_->text() + QStringLiteral("0820.LOG"));
 }
 
 }  // namespace mirview

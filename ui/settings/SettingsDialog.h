@@ -1,7 +1,9 @@
 #pragma once
-// The settings dialog. It lives for the whole run and its fields are the live store of a few
-// settings (editor, work directory, signature, quote mark and the call's fields), which the
-// composing commands and the board call read through LiveSettings.
+// The settings dialog. It lives for the whole run and edits a copy of the settings read from the
+// file at each opening; "完了" hands the edited copy back to be written and applied. The live
+// settings the program keeps (editor, work directory, signature, quote mark and the call's
+// commands) follow what its fields show: at creation, at each opening, on "完了" and when a
+// cancel puts the fields back.
 
 #include <QDialog>
 #include <QString>
@@ -9,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/settings/LiveSettings.h"
+#include "core/settings/Settings.h"
 #include "ui/common/MainWindowParts.h"
 
 class QCheckBox;
@@ -23,39 +25,27 @@ namespace mirview {
 
 class DirectoryPicker;
 
-class SettingsDialog : public QDialog, public LiveSettings {
+class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    SettingsDialog(MainWindowParts& parts, DirectoryPicker& dirSel, QWidget* parent = nullptr);
+    SettingsDialog(MainWindowParts& parts, DirectoryPicker& directoryPicker, Settings& live, QWidget* parent = nullptr);
 
     // Loads the identity, paths, start-up switches and room list (not the call settings).
-    void FormCreate();
-    // Opens the dialog: loads every field from the settings file, shows it, saves on "完了".
+    void loadAtStart();
+    // Opens the dialog on the settings file; saves and applies what "完了" hands back.
     void openSettings();
 
-    void SpeedButton1Click();  // Upload directory
-    void SpeedButton2Click();  // logpath directory
-    void SpeedButton3Click();  // tmpdir directory
-    void SpeedButton4Click();  // editor program
-    void Button1Click();       // room list from a file
-    void BaudTrackChange(int position);
-    void ComTrackChange(int position);
-    void lognameChange();
-
-    Bytes editorPath() const override;
-    Bytes tmpDir() const override;
-    Bytes sign() const override;
-    Bytes inyou() const override;
-    CallFields callFields() const override;
-    void setCallFields(const CallFields& fields) override;
-
 private:
-    // Every value that "完了" writes, as Shift-JIS.
-    struct Entered {
-        Bytes callSign, inyou, sign, logName, editorPath, tmpDir, logPath, upFile;
-        int baudRate = 0;
-        Bytes commPort, rbbsCall, allRead, waitst, n1, quit;
+    // What "完了" hands back.
+    struct Edited {
+        Settings settings;
         Lines rooms;
+    };
+    // One text field and the key it edits; `name` tells the user which field cannot be written.
+    struct TextField {
+        QLineEdit* edit;
+        SettingKey key;
+        const char* name;
     };
     struct Snapshot {
         QObject* field;
@@ -63,39 +53,63 @@ private:
         QVariant loadedBytes, loadedText;
     };
 
-    void buildPage1(QWidget* page);
-    void buildPage2(QWidget* page);
-    void buildPage3(QWidget* page);
-    void buildPage4(QWidget* page);
-    QLineEdit* addEdit(const char* name, int maxLength = 0, const QString& hint = QString());
+    void buildPathsPage(QWidget* page);
+    void buildStartupPage(QWidget* page);
+    void buildRoomsPage(QWidget* page);
+    void buildCallPage(QWidget* page);
+    QLineEdit* addEdit(const char* objectName, int maxLength = 0, const QString& hint = QString());
 
-    void loadIdentityAndPaths();
-    void loadSwitches();
+    SettingsFile settingsFile() const;
+    void showIdentityAndPaths(const Settings& values);
+    void showSwitches(const Settings& values);
+    void showCallSettings(const Settings& values);
+    void showSpeedAndPort(const CallSettings& call);
     void loadRoomList();
-    void pickDirectory(QLineEdit* field);
+    // The settings as the fields show them now; a field that code page 932 cannot hold gives
+    // nothing, and `refused` names it when asked.
+    std::optional<Settings> shownSettings(QString* refusedField = nullptr, QString* refusedText = nullptr) const;
+    void updateLive();
     // The values to save, or nothing after telling the user which field cannot be written.
-    std::optional<Entered> collect();
-    void okClick();
-    void save(const Entered& values);
+    std::optional<Edited> collect();
+    void confirm();
+    void save(const Edited& edited);
     std::vector<Snapshot> snapshot() const;
     void restore(const std::vector<Snapshot>& saved);
 
-    MainWindowParts& parts_;
-    DirectoryPicker& dirSel_;
+    void pickDirectory(QLineEdit* field);
+    void pickUploadDirectory();
+    void pickLogDirectory();
+    void pickWorkDirectory();
+    void pickEditor();
+    void loadRoomsFromFile();
+    void baudRateSliderMoved(int position);
+    void commPortSliderMoved(int position);
+    void showSampleLogName();
 
-    // The controls, named as their object names.
-    QTabWidget* TabbedNotebook1 = nullptr;
-    QLineEdit *CallSign = nullptr, *Inyou = nullptr, *Sign = nullptr, *EditorPath = nullptr, *tmpdir = nullptr,
-              *logpath = nullptr, *Upload = nullptr, *logname = nullptr, *Edit2 = nullptr;
-    QPushButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *SpeedButton4 = nullptr;
-    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPlainTextEdit* RoomList = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLineEdit *Baudrate = nullptr, *ComPort = nullptr, *RbbsCall = nullptr, *AllRead = nullptr, *N1 = nullptr,
-              *quit = nullptr, *waitst = nullptr;
-    QSlider *BaudTrack = nullptr, *ComTrack = nullptr;
-    QPushButton *OkButton = nullptr, *CancelButton = nullptr;
+    MainWindowParts& parts_;
+    DirectoryPicker& directoryPicker_;
+    Settings& live_;
+
+    QTabWidget* pages_ = nullptr;
+    // Paths and identity.
+    QLineEdit *callsignEdit_ = nullptr, *quoteMarkEdit_ = nullptr, *signatureEdit_ = nullptr,
+              *editorPathEdit_ = nullptr, *workDirEdit_ = nullptr, *logDirEdit_ = nullptr, *uploadDirEdit_ = nullptr,
+              *logNameEdit_ = nullptr, *sampleLogNameEdit_ = nullptr;
+    QPushButton *pickUploadDirButton_ = nullptr, *pickLogDirButton_ = nullptr, *pickWorkDirButton_ = nullptr,
+                *pickEditorButton_ = nullptr;
+    // Start-up and toolbar.
+    QCheckBox *loadPastLogBox_ = nullptr, *loadLogBox_ = nullptr, *saveToFileBox_ = nullptr, *toolbarBox_ = nullptr;
+    // Rooms.
+    QLineEdit* mailNodeLine_ = nullptr;
+    QPlainTextEdit* roomListMemo_ = nullptr;
+    QPushButton* roomsFromFileButton_ = nullptr;
+    // The board call.
+    QLineEdit *baudRateEdit_ = nullptr, *commPortEdit_ = nullptr, *boardCallEdit_ = nullptr, *readNewEdit_ = nullptr,
+              *listNewEdit_ = nullptr, *quitEdit_ = nullptr, *promptEdit_ = nullptr;
+    QSlider *baudRateSlider_ = nullptr, *commPortSlider_ = nullptr;
+    QPushButton *okButton_ = nullptr, *cancelButton_ = nullptr;
+    // Every text field, in the order "完了" checks them.
+    std::vector<TextField> textFields_;
 };
 
 }  // namespace mirview

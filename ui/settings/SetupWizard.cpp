@@ -1,10 +1,6 @@
 #include "ui/settings/SetupWizard.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include <QBoxLayout>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
@@ -12,16 +8,19 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTextCursor>
+#include <optional>
 
+#include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 #include "resources/Pictures.h"
+#include "ui/common/DialogTools.h"
 #include "ui/common/FieldText.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
 #include "ui/settings/DirectoryPicker.h"
+#include "ui/settings/SettingsPickers.h"
 
 namespace mirview {
 
@@ -87,8 +86,7 @@ QFont minchoFont() {
 }
 
 QLabel* helpLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFont(minchoFont());
@@ -110,217 +108,273 @@ QLineEdit* lineEdit(const char* name, QWidget* parent) {
     return edit;
 }
 
-QString programDirText(const ProgramState& state) { return fromPath(state.programDir); }
+// A directory button of the wizard: on "決定" the field takes the chosen directory and a
+// separator, always; on "取り消し" it is left alone.
+void pickDirectory(MainWindowParts& parts, DirectoryPicker& picker, QLineEdit* field) {
+    if (std::optional<QString> chosen = picker.choose(parts.prompter)) field->setText(*chosen + u'/');
+}
 
 }  // namespace
 
-SetupWizard::SetupWizard(MainWindowParts& parts, DirectoryPicker& dirSel, QWidget* parent)
-    : QDialog(parent), parts_(parts), dirSel_(dirSel) {
-    setObjectName(QStringLiteral("Form9"));
-    setWindowTitle(QStringLiteral("ミルカログビュワーのセットアップウィザード"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
+WizardPage::WizardPage(int number, Place place, QWidget* parent)
+    : QWidget(parent), number_(number), place_(place), box_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("Page%1").arg(number));
+}
 
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Notebook1);
-    setFixedSize(520, 380);
+QLabel* WizardPage::addHelp(const QString& text) {
+    QLabel* label = helpLabel(text, this);
+    label->setObjectName(QStringLiteral("HelpText%1").arg(number_));
+    box_->addWidget(label);
+    return label;
+}
 
-    // Page 1: welcome, a large picture beside the text.
-    {
-        auto* page = new QWidget(Notebook1);
-        page->setObjectName(QStringLiteral("Page1"));
-        auto* pageLayout = new QVBoxLayout(page);
+void WizardPage::labelField(QWidget* field, const QString& accessibleName) {
+    // The page's help text is the field's label; the short name is what a screen reader says first.
+    if (auto* help = findChild<QLabel*>(QStringLiteral("HelpText%1").arg(number_))) help->setBuddy(field);
+    field->setAccessibleName(accessibleName);
+}
+
+void WizardPage::addNavigation(Fields fields) {
+    if (fields == Fields::AtTop) box_->addStretch(1);
+    auto* row = new QHBoxLayout;
+    const bool first = number_ == 1;
+    if (!first) row->addWidget(pictureLabel(number_, this), 0, Qt::AlignBottom);
+    row->addStretch(1);
+    if (!first) {
+        back_ = namedButton(this, QStringLiteral("BackButton%1").arg(number_), QStringLiteral("戻る"));
+        row->addWidget(back_, 0, Qt::AlignBottom);
+    }
+    forward_ = place_ == Place::Last
+                   ? namedButton(this, QStringLiteral("FinishButton"), QStringLiteral("[完了]"))
+                   : namedButton(this, QStringLiteral("NextButton%1").arg(number_), QStringLiteral("次へ"));
+    row->addWidget(forward_, 0, Qt::AlignBottom);
+    box_->addLayout(row);
+}
+
+void WizardPage::enter() {
+    // Enter goes forward on every page, and the keyboard starts in the page's first field.
+    forward_->setDefault(true);
+    (firstField_ ? firstField_ : forward_)->setFocus();
+}
+
+// Page 1: welcome, a large picture beside the text.
+class WelcomePage : public WizardPage {
+public:
+    explicit WelcomePage(QWidget* parent) : WizardPage(1, Place::NotLast, parent) {
         auto* row = new QHBoxLayout;
-        row->addWidget(pictureLabel(1, page), 0, Qt::AlignTop);
-        QLabel* help = helpLabel(QString::fromUtf8(kHelp[0]), page);
+        row->addWidget(pictureLabel(1, this), 0, Qt::AlignTop);
+        QLabel* help = helpLabel(QString::fromUtf8(kHelp[0]), this);
         help->setObjectName(QStringLiteral("HelpText1"));
         row->addWidget(help, 1);
-        pageLayout->addLayout(row, 1);
-        Notebook1->addWidget(page);
-        addNavigation(page, 1);
+        box()->addLayout(row, 1);
+        addNavigation(Fields::FillThePage);
     }
+};
 
-    // Page 2: the callsign.
-    {
-        QWidget* page = addPage(2, QString::fromUtf8(kHelp[1]));
-        Edit5 = lineEdit("Edit5", page);
-        Edit5->setMaxLength(6);
-        QFont big = Edit5->font();
+// Page 2: the callsign.
+class CallsignPage : public WizardPage {
+public:
+    explicit CallsignPage(QWidget* parent) : WizardPage(2, Place::NotLast, parent) {
+        addHelp(QString::fromUtf8(kHelp[1]));
+        callsign_ = lineEdit("Edit5", this);
+        callsign_->setMaxLength(6);
+        QFont big = callsign_->font();
         big.setPointSize(20);
         big.setBold(true);
-        Edit5->setFont(big);
-        Edit5->setFixedWidth(160);
-        labelField(page, 2, Edit5, QStringLiteral("コールサイン"));
-        page->layout()->addWidget(Edit5);
-        addNavigation(page, 2);
+        callsign_->setFont(big);
+        callsign_->setFixedWidth(160);
+        labelField(callsign_, QStringLiteral("コールサイン"));
+        box()->addWidget(callsign_);
+        setFirstField(callsign_);
+        addNavigation(Fields::AtTop);
     }
+    QLineEdit* callsign() const { return callsign_; }
 
-    // Page 3: the editor and the work directory.
-    {
-        QWidget* page = addPage(3, QString::fromUtf8(kHelp[2]));
+private:
+    QLineEdit* callsign_;
+};
+
+// Page 3: the editor and the work directory.
+class ProgramsPage : public WizardPage {
+public:
+    ProgramsPage(MainWindowParts& parts, DirectoryPicker& picker, QWidget* parent)
+        : WizardPage(3, Place::NotLast, parent) {
+        addHelp(QString::fromUtf8(kHelp[2]));
         auto* grid = new QGridLayout;
-        Edit6 = lineEdit("Edit6", page);
-        Edit6->setText(fromPath(defaultEditorPath(parts_.state.executableDir)));
-        SpeedButton5 = fileButton("SpeedButton5", page, false, "テキストエディタを選ぶ");
-        Edit7 = lineEdit("Edit7", page);
-        Edit7->setText(fromPath(defaultWorkDir()));
-        SpeedButton6 = fileButton("SpeedButton6", page, true, "作業用ディレクトリを選ぶ");
-        auto* editorLabel = new QLabel(QStringLiteral("テキストエディタ:"), page);
-        editorLabel->setTextFormat(Qt::PlainText);
-        editorLabel->setBuddy(Edit6);
-        auto* workLabel = new QLabel(QStringLiteral("作業用ディレクトリ:"), page);
-        workLabel->setTextFormat(Qt::PlainText);
-        workLabel->setBuddy(Edit7);
+        editor_ = lineEdit("Edit6", this);
+        editor_->setText(fromPath(defaultEditorPath(parts.state.executableDir)));
+        QPushButton* pickEditor =
+            pickerButton(this, "SpeedButton5", PickerKind::File, QStringLiteral("テキストエディタを選ぶ"));
+        workDir_ = lineEdit("Edit7", this);
+        workDir_->setText(fromPath(defaultWorkDir()));
+        QPushButton* pickWorkDir =
+            pickerButton(this, "SpeedButton6", PickerKind::Directory, QStringLiteral("作業用ディレクトリを選ぶ"));
+        QLabel* editorLabel = plainLabel(QStringLiteral("テキストエディタ:"), this);
+        editorLabel->setBuddy(editor_);
+        QLabel* workLabel = plainLabel(QStringLiteral("作業用ディレクトリ:"), this);
+        workLabel->setBuddy(workDir_);
         grid->addWidget(editorLabel, 0, 0);
-        grid->addWidget(Edit6, 0, 1);
-        grid->addWidget(SpeedButton5, 0, 2);
+        grid->addWidget(editor_, 0, 1);
+        grid->addWidget(pickEditor, 0, 2);
         grid->addWidget(workLabel, 1, 0);
-        grid->addWidget(Edit7, 1, 1);
-        grid->addWidget(SpeedButton6, 1, 2);
-        static_cast<QBoxLayout*>(page->layout())->addLayout(grid);
-        addNavigation(page, 3);
-    }
+        grid->addWidget(workDir_, 1, 1);
+        grid->addWidget(pickWorkDir, 1, 2);
+        box()->addLayout(grid);
+        setFirstField(editor_);
+        addNavigation(Fields::AtTop);
 
-    // Pages 4 and 5: the log and upload directories.
-    {
-        QWidget* page = addPage(4, QString::fromUtf8(kHelp[3]));
-        auto* row = new QHBoxLayout;
-        Edit8 = lineEdit("Edit8", page);
-        SpeedButton7 = fileButton("SpeedButton7", page, true, "ログファイルのディレクトリを選ぶ");
-        labelField(page, 4, Edit8, QStringLiteral("ログファイルのディレクトリ"));
-        row->addWidget(Edit8);
-        row->addWidget(SpeedButton7);
-        static_cast<QBoxLayout*>(page->layout())->addLayout(row);
-        addNavigation(page, 4);
+        connect(pickEditor, &QPushButton::clicked, this, [this, &parts] {
+            if (std::optional<QString> program = pickEditorProgram(parts.prompter, window(), editor_->text()))
+                editor_->setText(*program);
+        });
+        connect(pickWorkDir, &QPushButton::clicked, this,
+                [this, &parts, &picker] { pickDirectory(parts, picker, workDir_); });
     }
-    {
-        QWidget* page = addPage(5, QString::fromUtf8(kHelp[4]));
-        auto* row = new QHBoxLayout;
-        Edit9 = lineEdit("Edit9", page);
-        SpeedButton8 = fileButton("SpeedButton8", page, true, "アップロードファイルのディレクトリを選ぶ");
-        labelField(page, 5, Edit9, QStringLiteral("アップロードファイルのディレクトリ"));
-        row->addWidget(Edit9);
-        row->addWidget(SpeedButton8);
-        static_cast<QBoxLayout*>(page->layout())->addLayout(row);
-        addNavigation(page, 5);
-    }
+    QLineEdit* editor() const { return editor_; }
+    QLineEdit* workDir() const { return workDir_; }
 
-    // Page 6: the room list.
-    {
-        QWidget* page = addPage(6, QString::fromUtf8(kHelp[5]));
-        Memo12 = new QPlainTextEdit(page);
-        Memo12->setObjectName(QStringLiteral("Memo12"));
-        Memo12->setLineWrapMode(QPlainTextEdit::NoWrap);
-        Memo12->setFont(programFont(QStringLiteral("Terminal"), 10));
+private:
+    QLineEdit* editor_;
+    QLineEdit* workDir_;
+};
+
+// Pages 4 and 5: a directory with its button.
+class DirectoryPage : public WizardPage {
+public:
+    struct Names {
+        int number;
+        const char* field;
+        const char* button;
+        const char* fieldName;   // what a screen reader calls the field
+        const char* buttonName;  // and the button
+    };
+    DirectoryPage(const Names& names, MainWindowParts& parts, DirectoryPicker& picker, QWidget* parent)
+        : WizardPage(names.number, Place::NotLast, parent) {
+        addHelp(QString::fromUtf8(kHelp[names.number - 1]));
+        auto* row = new QHBoxLayout;
+        directory_ = lineEdit(names.field, this);
+        QPushButton* pick =
+            pickerButton(this, names.button, PickerKind::Directory, QString::fromUtf8(names.buttonName));
+        labelField(directory_, QString::fromUtf8(names.fieldName));
+        row->addWidget(directory_);
+        row->addWidget(pick);
+        box()->addLayout(row);
+        setFirstField(directory_);
+        addNavigation(Fields::AtTop);
+        connect(pick, &QPushButton::clicked, this,
+                [this, &parts, &picker] { pickDirectory(parts, picker, directory_); });
+    }
+    QLineEdit* directory() const { return directory_; }
+
+private:
+    QLineEdit* directory_;
+};
+
+// Page 6: the room list.
+class RoomListPage : public WizardPage {
+public:
+    RoomListPage(MainWindowParts& parts, QWidget* parent) : WizardPage(6, Place::NotLast, parent) {
+        addHelp(QString::fromUtf8(kHelp[5]));
+        rooms_ = new QPlainTextEdit(this);
+        rooms_->setObjectName(QStringLiteral("Memo12"));
+        rooms_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        rooms_->setFont(programFont(QStringLiteral("Terminal"), 10));
         // Room entries hold no tabs; Tab goes on to the next control instead of being typed.
-        Memo12->setTabChangesFocus(true);
-        labelField(page, 6, Memo12, QStringLiteral("ルームリスト"));
+        rooms_->setTabChangesFocus(true);
+        labelField(rooms_, QStringLiteral("ルームリスト"));
         QStringList rooms;
         for (const char* room : kDefaultRooms) rooms << QString::fromUtf8(room);
-        Memo12->setPlainText(rooms.join(u'\n'));
-        Button24 = new QPushButton(QStringLiteral("ファイルから読み込む"), page);
-        Button24->setObjectName(QStringLiteral("Button24"));
-        Button24->setAutoDefault(false);
-        auto* box = static_cast<QBoxLayout*>(page->layout());
-        box->addWidget(Memo12, 1);
-        box->addWidget(Button24, 0, Qt::AlignLeft);
-        connect(Button24, &QPushButton::clicked, this, &SetupWizard::Button24Click);
-        addNavigation(page, 6);
-    }
+        rooms_->setPlainText(rooms.join(u'\n'));
+        QPushButton* fromFile = namedButton(this, QStringLiteral("Button24"), QStringLiteral("ファイルから読み込む"));
+        box()->addWidget(rooms_, 1);
+        box()->addWidget(fromFile, 0, Qt::AlignLeft);
+        setFirstField(rooms_);
+        addNavigation(Fields::FillThePage);
 
-    // Page 7: the summary.
-    {
-        auto* page = new QWidget(Notebook1);
-        page->setObjectName(QStringLiteral("Page7"));
-        auto* box = new QVBoxLayout(page);
-        QLabel* done = helpLabel(QStringLiteral("以上でログビュワーの設定が完了しました。"), page);
+        connect(fromFile, &QPushButton::clicked, this, [this, &parts] {
+            if (std::optional<Lines> lines =
+                    pickRoomListFile(parts.prompter, window(), QStringLiteral("ルーム定義ファイル|*.rom;*.ROM"),
+                                     QStringLiteral("*.rom"), fromPath(parts.state.programDir))) {
+                setMemoLines(rooms_, *lines);
+            }
+        });
+    }
+    QPlainTextEdit* rooms() const { return rooms_; }
+
+private:
+    QPlainTextEdit* rooms_;
+};
+
+// Page 7: the summary of what "[完了]" writes.
+class SummaryPage : public WizardPage {
+public:
+    explicit SummaryPage(QWidget* parent) : WizardPage(7, Place::Last, parent) {
+        QLabel* done = helpLabel(QStringLiteral("以上でログビュワーの設定が完了しました。"), this);
         done->setObjectName(QStringLiteral("Label1"));
         QLabel* check = helpLabel(QStringLiteral("　全ての設定を確認したら、右下の完了を押して下さい。"
                                                  "設定に問題があるようならば、戻るを押して設定し直して下さい。"),
-                                  page);
+                                  this);
         check->setObjectName(QStringLiteral("Label2"));
-        AllSetting = new QPlainTextEdit(page);
-        AllSetting->setObjectName(QStringLiteral("AllSetting"));
-        AllSetting->setReadOnly(true);
-        AllSetting->setLineWrapMode(QPlainTextEdit::NoWrap);
-        AllSetting->setFont(programFont(QStringLiteral("Terminal"), 10));
-        AllSetting->setAccessibleName(QStringLiteral("設定の一覧"));
-        check->setBuddy(AllSetting);
-        box->addWidget(done);
-        box->addWidget(check);
-        box->addWidget(AllSetting, 1);
-        Notebook1->addWidget(page);
-        addNavigation(page, 7);
+        summary_ = new QPlainTextEdit(this);
+        summary_->setObjectName(QStringLiteral("AllSetting"));
+        summary_->setReadOnly(true);
+        summary_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        summary_->setFont(programFont(QStringLiteral("Terminal"), 10));
+        summary_->setAccessibleName(QStringLiteral("設定の一覧"));
+        check->setBuddy(summary_);
+        box()->addWidget(done);
+        box()->addWidget(check);
+        box()->addWidget(summary_, 1);
+        setFirstField(summary_);
+        addNavigation(Fields::FillThePage);
     }
 
-    QWidget* const firstFields[kPages] = {nullptr, Edit5, Edit6, Edit8, Edit9, Memo12, AllSetting};
-    std::copy(std::begin(firstFields), std::end(firstFields), firstField_);
-    connect(Notebook1, &QStackedWidget::currentChanged, this, &SetupWizard::pageShown);
-    connect(SpeedButton5, &QPushButton::clicked, this, &SetupWizard::SpeedButton5Click);
-    connect(SpeedButton6, &QPushButton::clicked, this, &SetupWizard::SpeedButton6Click);
-    connect(SpeedButton7, &QPushButton::clicked, this, &SetupWizard::SpeedButton7Click);
-    connect(SpeedButton8, &QPushButton::clicked, this, &SetupWizard::SpeedButton8Click);
-    pageShown(0);
-}
-
-QWidget* SetupWizard::addPage(int number, const QString& help) {
-    auto* page = new QWidget(Notebook1);
-    page->setObjectName(QStringLiteral("Page%1").arg(number));
-    auto* box = new QVBoxLayout(page);
-    QLabel* label = helpLabel(help, page);
-    label->setObjectName(QStringLiteral("HelpText%1").arg(number));
-    box->addWidget(label);
-    Notebook1->addWidget(page);
-    return page;
-}
-
-QPushButton* SetupWizard::addNavigation(QWidget* page, int number) {
-    auto* box = static_cast<QBoxLayout*>(page->layout());
-    // Pages with a memo give it the room; the others keep their fields at the top.
-    if (number != 1 && number != 6 && number != 7) box->addStretch(1);
-    auto* row = new QHBoxLayout;
-    if (number > 1) row->addWidget(pictureLabel(number, page), 0, Qt::AlignBottom);
-    row->addStretch(1);
-    if (number > 1) {
-        auto* back = new QPushButton(QStringLiteral("戻る"), page);
-        back->setObjectName(QStringLiteral("BackButton%1").arg(number));
-        back->setAutoDefault(false);
-        connect(back, &QPushButton::clicked, this, &SetupWizard::backClick);
-        row->addWidget(back, 0, Qt::AlignBottom);
+    void showSummary(const QStringList& lines) {
+        // Built afresh each time, so going back and forth shows one summary, not a pile of them.
+        summary_->clear();
+        for (const QString& line : lines) summary_->appendPlainText(line);
+        summary_->moveCursor(QTextCursor::Start);
     }
-    QPushButton* forward = nullptr;
-    if (number < kPages) {
-        forward = new QPushButton(QStringLiteral("次へ"), page);
-        forward->setObjectName(QStringLiteral("NextButton%1").arg(number));
-        connect(forward, &QPushButton::clicked, this, &SetupWizard::nextClick);
-    } else {
-        forward = new QPushButton(QStringLiteral("[完了]"), page);
-        forward->setObjectName(QStringLiteral("FinishButton"));
-        connect(forward, &QPushButton::clicked, this, &SetupWizard::finishClick);
-    }
-    forward->setAutoDefault(false);
-    forward_[number - 1] = forward;
-    row->addWidget(forward, 0, Qt::AlignBottom);
-    box->addLayout(row);
-    return forward;
+
+private:
+    QPlainTextEdit* summary_;
+};
+
+SetupWizard::SetupWizard(MainWindowParts& parts, DirectoryPicker& directoryPicker, QWidget* parent)
+    : QDialog(parent), parts_(parts) {
+    setUpFixedDialog(this, QStringLiteral("Form9"), QStringLiteral("ミルカログビュワーのセットアップウィザード"));
+
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("Notebook1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_);
+    setFixedSize(520, 380);
+
+    addPage(new WelcomePage(pages_));
+    addPage(callsignPage_ = new CallsignPage(pages_));
+    addPage(programsPage_ = new ProgramsPage(parts_, directoryPicker, pages_));
+    addPage(logDirPage_ = new DirectoryPage(
+                {4, "Edit8", "SpeedButton7", "ログファイルのディレクトリ", "ログファイルのディレクトリを選ぶ"}, parts_,
+                directoryPicker, pages_));
+    addPage(uploadDirPage_ = new DirectoryPage({5, "Edit9", "SpeedButton8", "アップロードファイルのディレクトリ",
+                                                "アップロードファイルのディレクトリを選ぶ"},
+                                               parts_, directoryPicker, pages_));
+    addPage(roomListPage_ = new RoomListPage(parts_, pages_));
+    addPage(summaryPage_ = new SummaryPage(pages_));
+
+    connect(pages_, &QStackedWidget::currentChanged, this, &SetupWizard::showPage);
+    showPage(0);
 }
 
-QPushButton* SetupWizard::fileButton(const char* name, QWidget* parent, bool directory, const char* accessibleName) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setIcon(style()->standardIcon(directory ? QStyle::SP_DirOpenIcon : QStyle::SP_FileIcon));
-    // A picture only; a screen reader says what the button picks.
-    button->setAccessibleName(QString::fromUtf8(accessibleName));
-    button->setAccessibleDescription(directory ? QStringLiteral("Directory選択を開く")
-                                               : QStringLiteral("ファイルを選ぶ"));
-    button->setAutoDefault(false);
-    button->setFixedWidth(32);
-    return button;
+void SetupWizard::addPage(WizardPage* page) {
+    pages_->addWidget(page);
+    pageList_.push_back(page);
+    if (page->backButton()) connect(page->backButton(), &QPushButton::clicked, this, &SetupWizard::goBack);
+    connect(page->forwardButton(), &QPushButton::clicked, this,
+            page->isLast() ? &SetupWizard::finish : &SetupWizard::goForward);
 }
 
-void SetupWizard::FormCreate() {
+void SetupWizard::runOnFirstStart() {
     const std::string flag = parts_.state.firstRunFlagPath();
     if (!existsNoCase(flag)) return;
     // The flag goes however the wizard ends, so it runs once per flag file; a flag that cannot
@@ -329,106 +383,86 @@ void SetupWizard::FormCreate() {
         const std::string& path;
         ~RemoveFlag() { removeNoCase(path); }
     } removeFlag{flag};
-    Notebook1->setCurrentIndex(0);
-    pageShown(0);
+    pages_->setCurrentIndex(0);
+    showPage(0);
     setResult(QDialog::Rejected);
     parts_.prompter.runDialog(*this);
 }
 
-void SetupWizard::labelField(QWidget* page, int number, QWidget* field, const QString& accessibleName) {
-    // The page's help text is the field's label; the short name is what a screen reader says first.
-    if (auto* help = page->findChild<QLabel*>(QStringLiteral("HelpText%1").arg(number))) help->setBuddy(field);
-    field->setAccessibleName(accessibleName);
+void SetupWizard::showPage(int index) {
+    if (index >= 0 && index < static_cast<int>(pageList_.size())) pageList_[index]->enter();
 }
 
-void SetupWizard::pageShown(int index) {
-    if (index < 0 || index >= kPages) return;
-    // Enter goes forward on every page, and the keyboard starts in the page's first field.
-    forward_[index]->setDefault(true);
-    QWidget* first = firstField_[index] ? firstField_[index] : forward_[index];
-    first->setFocus();
+void SetupWizard::goForward() {
+    const int index = pages_->currentIndex();
+    if (index + 1 >= pages_->count()) return;
+    if (pageList_[index] == roomListPage_) buildSummary();
+    pages_->setCurrentIndex(index + 1);
 }
 
-void SetupWizard::nextClick() {
-    const int page = Notebook1->currentIndex();
-    if (page + 1 >= kPages) return;
-    if (page == 5) buildSummary();
-    Notebook1->setCurrentIndex(page + 1);
-}
-
-void SetupWizard::backClick() {
-    const int page = Notebook1->currentIndex();
-    if (page > 0) Notebook1->setCurrentIndex(page - 1);
+void SetupWizard::goBack() {
+    const int index = pages_->currentIndex();
+    if (index > 0) pages_->setCurrentIndex(index - 1);
 }
 
 void SetupWizard::buildSummary() {
-    // Built afresh each time, so going back and forth shows one summary, not a pile of them.
-    AllSetting->clear();
     const QString indent(16, u' ');
     QStringList lines{
-        QStringLiteral("コールサイン: ") + Edit5->text(),
-        QStringLiteral("テキストエディタ: ") + Edit6->text(),
-        QStringLiteral("作業用ディレクトリ: ") + Edit7->text(),
+        QStringLiteral("コールサイン: ") + callsignPage_->callsign()->text(),
+        QStringLiteral("テキストエディタ: ") + programsPage_->editor()->text(),
+        QStringLiteral("作業用ディレクトリ: ") + programsPage_->workDir()->text(),
         QStringLiteral("起動時に読み込むログがあるディレクトリ:"),
-        indent + Edit8->text(),
+        indent + logDirPage_->directory()->text(),
         QStringLiteral("アップロードファイルがあるディレクトリ:"),
-        indent + Edit9->text(),
+        indent + uploadDirPage_->directory()->text(),
         QStringLiteral("●ルームリスト"),
     };
-    lines << Memo12->toPlainText().split(u'\n');
-    for (const QString& line : lines) AllSetting->appendPlainText(line);
-    AllSetting->moveCursor(QTextCursor::Start);
+    lines << roomListPage_->rooms()->toPlainText().split(u'\n');
+    summaryPage_->showSummary(lines);
 }
 
-void SetupWizard::finishClick() {
+void SetupWizard::finish() {
     struct Field {
         const QLineEdit* edit;
         const char* name;
-        Bytes value;
+        Bytes Settings::*into;
     };
-    Field fields[] = {
-        {Edit5, "コールサイン", {}},
-        {Edit6, "テキストエディタ", {}},
-        {Edit7, "作業用ディレクトリ", {}},
-        {Edit8, "ログがあるディレクトリ", {}},
-        {Edit9, "アップロードファイルがあるディレクトリ", {}},
+    const Field fields[] = {
+        {callsignPage_->callsign(), "コールサイン", &Settings::callSign},
+        {programsPage_->editor(), "テキストエディタ", &Settings::editorPath},
+        {programsPage_->workDir(), "作業用ディレクトリ", &Settings::tmpDir},
+        {logDirPage_->directory(), "ログがあるディレクトリ", &Settings::logPath},
+        {uploadDirPage_->directory(), "アップロードファイルがあるディレクトリ", &Settings::upFile},
     };
+    Settings fresh;
     QString bad;
-    for (Field& f : fields) {
+    for (const Field& f : fields) {
         std::optional<Bytes> bytes = fieldBytes(f.edit, &bad);
         if (!bytes) {
             parts_.prompter.tell(this, windowTitle(), cannotEncodeMessage(QString::fromUtf8(f.name), bad));
             return;
         }
-        f.value = *bytes;
+        fresh.*f.into = *bytes;
     }
-    std::optional<Lines> rooms = memoLines(Memo12, &bad);
+    std::optional<Lines> rooms = memoLines(roomListPage_->rooms(), &bad);
     if (!rooms) {
         parts_.prompter.tell(this, windowTitle(), cannotEncodeMessage(QStringLiteral("ルームリスト"), bad));
         return;
     }
-    const Bytes& call = fields[0].value;
-    const Lines settings{
-        "[Data]",
-        "CallSign=" + call,
-        "Inyou=>",
-        "Sign=de " + call,
-        "SaveToFile=1",
-        "LoadLog=0",
-        "LoadPastLog=0",
-        "ToolBar=1",
-        "",
-        "[Dir]",
-        "EditorPath=" + fields[1].value,
-        "TmpDir=" + fields[2].value,
-        "LogPath=" + fields[3].value,
-        "LogName=rbbs",
-        "UpFile=" + fields[4].value,
-        "",
-        "[Font]",
-        "Name=Terminal",
-        "Size=10",
-    };
+    // What a first run starts with besides the answers: the toolbar shown, no log read at start,
+    // each article read kept in the past-log archive.
+    fresh.inyou = ">";
+    fresh.sign = "de " + fresh.callSign;
+    fresh.saveToFile = true;
+    fresh.loadLog = false;
+    fresh.loadPastLog = false;
+    fresh.toolBar = true;
+    fresh.logName = "rbbs";
+    fresh.fontName = "Terminal";
+    fresh.fontSize = 10;
+    // No [Comm] section: the call's keys take their readers' defaults until the settings dialog
+    // is confirmed once.
+    const Lines settings = freshSettingsFile(fresh, {"Data", "Dir", "Font"});
     // The room list first; the old settings file stays whole until its own write.
     try {
         writeLinesAtomic(resolveNoCase(parts_.state.programDir + "RoomList.txt"), *rooms);
@@ -438,34 +472,6 @@ void SetupWizard::finishClick() {
         return;
     }
     accept();
-}
-
-void SetupWizard::pickDirectory(QLineEdit* field) {
-    if (parts_.prompter.runDialog(dirSel_) == QDialog::Accepted) field->setText(dirSel_.directory() + u'/');
-}
-
-void SetupWizard::SpeedButton5Click() {
-    // Programs here carry no extension, so every file is offered.
-    FileChoice choice{QStringLiteral("開く"), QStringLiteral("全てのファイル|*"),
-                      QFileInfo(Edit6->text()).absolutePath(), QString(), true};
-    if (std::optional<QString> file = parts_.prompter.chooseOpenFile(this, choice))
-        Edit6->setText(QFileInfo(*file).absoluteFilePath());
-}
-
-void SetupWizard::SpeedButton6Click() { pickDirectory(Edit7); }
-void SetupWizard::SpeedButton7Click() { pickDirectory(Edit8); }
-void SetupWizard::SpeedButton8Click() { pickDirectory(Edit9); }
-
-void SetupWizard::Button24Click() {
-    FileChoice choice{QStringLiteral("開く"), QStringLiteral("ルーム定義ファイル|*.rom;*.ROM"),
-                      programDirText(parts_.state), QStringLiteral("*.rom"), true};
-    std::optional<QString> file = parts_.prompter.chooseOpenFile(this, choice);
-    if (!file) return;
-    try {
-        setMemoLines(Memo12, readLinesOrThrow(toPath(*file)));
-    } catch (const FileError& error) {
-        parts_.prompter.reportError(this, fromPath(error.what()));
-    }
 }
 
 }  // namespace mirview

@@ -4,7 +4,8 @@
 // It runs at start only while the first-run flag file exists, and deletes that file as it closes.
 
 #include <QDialog>
-#include <optional>
+#include <QWidget>
+#include <vector>
 
 #include "ui/common/MainWindowParts.h"
 
@@ -13,50 +14,76 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace mirview {
 
 class DirectoryPicker;
 
+// One page of the wizard: its help text and fields, and at the bottom a small picture with
+// "戻る" and "次へ" ("[完了]" on the last page). The first page has no "戻る" and no picture.
+class WizardPage : public QWidget {
+public:
+    // The page is shown: Enter goes forward, and the keyboard starts in its first field.
+    void enter();
+    QPushButton* backButton() const { return back_; }
+    QPushButton* forwardButton() const { return forward_; }
+    bool isLast() const { return place_ == Place::Last; }
+
+protected:
+    enum class Place { Last, NotLast };
+    enum class Fields { AtTop, FillThePage };
+
+    WizardPage(int number, Place place, QWidget* parent);
+    QVBoxLayout* box() const { return box_; }
+    // The help text "HelpText<n>" at the top of the page.
+    QLabel* addHelp(const QString& text);
+    // Makes `field` the buddy of the help text and gives it a short accessible name.
+    void labelField(QWidget* field, const QString& accessibleName);
+    void setFirstField(QWidget* field) { firstField_ = field; }
+    // The row of buttons at the bottom; pages with fields at the top push it down.
+    void addNavigation(Fields fields);
+
+private:
+    int number_;
+    Place place_;
+    QVBoxLayout* box_;
+    QPushButton* back_ = nullptr;
+    QPushButton* forward_ = nullptr;
+    QWidget* firstField_ = nullptr;
+};
+
+class CallsignPage;
+class ProgramsPage;
+class DirectoryPage;
+class RoomListPage;
+class SummaryPage;
+
 class SetupWizard : public QDialog {
     Q_OBJECT
 public:
-    SetupWizard(MainWindowParts& parts, DirectoryPicker& dirSel, QWidget* parent = nullptr);
+    SetupWizard(MainWindowParts& parts, DirectoryPicker& directoryPicker, QWidget* parent = nullptr);
 
     // Runs the wizard when ProgramDir + "MirWiz.flg" exists, then deletes that file.
-    void FormCreate();
-
-    void nextClick();
-    void backClick();
-    void finishClick();
-    void SpeedButton5Click();  // editor program
-    void SpeedButton6Click();  // work directory
-    void SpeedButton7Click();  // log directory
-    void SpeedButton8Click();  // upload directory
-    void Button24Click();      // room list from a file
+    void runOnFirstStart();
 
 private:
-    QWidget* addPage(int number, const QString& help);
-    QPushButton* addNavigation(QWidget* page, int number);
-    QPushButton* fileButton(const char* name, QWidget* parent, bool directory, const char* accessibleName);
-    // Makes `field` the buddy of page `number`'s help text and gives it a short accessible name.
-    void labelField(QWidget* page, int number, QWidget* field, const QString& accessibleName);
-    // The shown page's forward button becomes the default and its first field takes the focus.
-    void pageShown(int index);
-    void pickDirectory(QLineEdit* field);
+    void addPage(WizardPage* page);
+    void showPage(int index);
+    void goForward();
+    void goBack();
     void buildSummary();
+    void finish();
 
     MainWindowParts& parts_;
-    DirectoryPicker& dirSel_;
-    QStackedWidget* Notebook1 = nullptr;
-    QLineEdit *Edit5 = nullptr, *Edit6 = nullptr, *Edit7 = nullptr, *Edit8 = nullptr, *Edit9 = nullptr;
-    QPushButton *SpeedButton5 = nullptr, *SpeedButton6 = nullptr, *SpeedButton7 = nullptr, *SpeedButton8 = nullptr;
-    QPlainTextEdit* Memo12 = nullptr;
-    QPushButton* Button24 = nullptr;
-    QPlainTextEdit* AllSetting = nullptr;
-    // Per page: "次へ" (or "[完了]"), and the field the keyboard starts in (none on the first).
-    QPushButton* forward_[7] = {};
-    QWidget* firstField_[7] = {};
+    QStackedWidget* pages_ = nullptr;
+    std::vector<WizardPage*> pageList_;
+    CallsignPage* callsignPage_ = nullptr;
+    ProgramsPage* programsPage_ = nullptr;
+    DirectoryPage* logDirPage_ = nullptr;
+    DirectoryPage* uploadDirPage_ = nullptr;
+    RoomListPage* roomListPage_ = nullptr;
+    SummaryPage* summaryPage_ = nullptr;
 };
 
 }  // namespace mirview

@@ -188,12 +188,15 @@ const std::string kDefaultLine =
     "RN0\r\r"
     "B\r\r";
 
-CallSettings defaultSettings(const TempDir& dir) {
-    CallConfig config;
-    config.tmpDir = dir.path();
-    config.upDir = dir.path();
-    return config.callSettings(false);
+// The call's defaults, with the work and upload directories in `dir`.
+Settings defaultsIn(const TempDir& dir) {
+    Settings settings = SettingsFile(dir.file("MIRVIEW.INI")).read(Reader::BoardCall);
+    settings.tmpDir = dir.path();
+    settings.upFile = dir.path();
+    return settings;
 }
+
+CallSettings defaultSettings(const TempDir& dir) { return callSettingsFor(defaultsIn(dir), false); }
 
 struct Call {
     explicit Call(BoardOptions options = {}) {
@@ -249,11 +252,8 @@ TEST(CallScript, UploadGoesOutAtTheFirstPromptBeforeTheListCommandAndStays) {
     const std::string upload = "W SALON\r\nTitle \x83\x65\r\nbody\r\n.\r\n";
     writeFileAtomic(dir.file("upfile.txt"), upload);
     writeFileAtomic(dir.file("log.$$$"), "left over\r\n");
-    CallConfig config;
-    config.tmpDir = dir.path();
-    config.upDir = dir.path();
     Call call;
-    CallOutcome outcome = call.run(config.callSettings(true));
+    CallOutcome outcome = call.run(callSettingsFor(defaultsIn(dir), true));
     EXPECT_EQ(outcome.end, CallEnd::Completed) << outcome.message;
     const std::string received = call.board->finish();
     EXPECT_EQ(received,
@@ -361,41 +361,35 @@ TEST(CallScript, IncompleteSettingsDoNotStartTheCall) {
     }
 }
 
-TEST(CallConfig, ReadsTheCallsSettingsWithTheirDefaults) {
+// A call's [Comm] values in one line, so that whole settings compare at once.
+std::string commLine(const CallSettings& s) {
+    return std::to_string(s.baud) + " " + s.portName + " " + s.boardCall + " " + s.readNew + " " + s.prompt + " " +
+           s.listNew + " " + s.quit;
+}
+
+TEST(CallSettings, ReadsTheCallsSettingsWithTheirDefaults) {
     TempDir dir;
-    ProfileFile ini(dir.file("MIRVIEW.INI"));
-    CallConfig defaults = readCallConfig(ini);
-    EXPECT_EQ(defaults.baud, 19200);
-    EXPECT_EQ(defaults.portName, "COM1");
-    EXPECT_EQ(defaults.boardCall, "QQ0RBS");
-    EXPECT_EQ(defaults.readNew, "RN0");
-    EXPECT_EQ(defaults.prompt, "SALON>");
-    EXPECT_EQ(defaults.listNew, "N1");
-    EXPECT_EQ(defaults.quit, "B");
-    EXPECT_EQ(defaults.tmpDir, defaultWorkDir());
-    EXPECT_EQ(defaults.upDir, "");
+    SettingsFile ini(dir.file("MIRVIEW.INI"));
+    CallSettings defaults = readCallSettings(ini, false);
+    EXPECT_EQ(commLine(defaults), "19200 COM1 QQ0RBS RN0 SALON> N1 B");
+    EXPECT_EQ(defaults.capturePath, defaultWorkDir() + "log.$$$");
+    EXPECT_EQ(defaults.uploadFile, "");
 
     writeFileAtomic(ini.path(),
                     "[Comm]\r\nBaudRate=9600\r\nCommPort=/dev/ttyUSB0\r\nRbbsCall=JA1RBS\r\nAllReadCommand=R\r\n"
                     "WaitForString=\x83\x41>\r\nNewReadString=L\r\nQuitRBBS=BYE\r\n[Dir]\r\nTmpDir=" +
                         dir.path() + "\r\nUpFile=" + dir.path() + "\r\n");
     writeFileAtomic(dir.file("UPFILE.TXT"), "W SALON\r\n");
-    CallConfig c = readCallConfig(ini);
-    EXPECT_EQ(c.baud, 9600);
-    EXPECT_EQ(c.portName, "/dev/ttyUSB0");
-    CallSettings s = c.callSettings(true);
-    EXPECT_EQ(s.boardCall, "JA1RBS");
-    EXPECT_EQ(s.readNew, "R");
-    EXPECT_EQ(s.prompt, "\x83\x41>");
-    EXPECT_EQ(s.listNew, "L");
-    EXPECT_EQ(s.quit, "BYE");
+    CallSettings s = readCallSettings(ini, true);
+    EXPECT_EQ(commLine(s), "9600 /dev/ttyUSB0 JA1RBS R \x83\x41> L BYE");
     EXPECT_EQ(s.capturePath, dir.file("log.$$$"));
     EXPECT_EQ(s.uploadFile, dir.file("UPFILE.TXT"));
-    EXPECT_EQ(c.callSettings(false).uploadFile, "");
+    EXPECT_EQ(readCallSettings(ini, false).uploadFile, "");
 
     // Directory settings are Shift-JIS; the file system names are UTF-8.
-    c.tmpDir = "/work/\x83\x65/";
-    EXPECT_EQ(c.capturePath(), "/work/\xe3\x83\x86/log.$$$");
+    Settings work;
+    work.tmpDir = "/work/\x83\x65/";
+    EXPECT_EQ(callSettingsFor(work, false).capturePath, "/work/\xe3\x83\x86/log.$$$");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // What the call's window tests and its measurements set up alike: a program directory with the
-// room list, a work directory for the capture and a settings file naming the port; the settings
-// dialog's live fields; the main window with the three dialogs of a call and the call itself.
+// room list, a work directory for the capture and a settings file naming the port; the main window with the three
+// dialogs of a call and the call itself.
 
 #include <QByteArray>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/MainWindow.h"
-#include "core/settings/LiveSettings.h"
+#include "core/settings/Settings.h"
 #include "tests/support/TempDir.h"
 #include "ui/board/BoardCall.h"
 #include "ui/board/CallConfirmDialog.h"
@@ -19,22 +19,6 @@
 #include "ui/reading/LogLoader.h"
 
 namespace mirview::test {
-
-// The settings dialog's live fields, as the call sees them.
-class FakeLiveSettings : public LiveSettings {
-public:
-    CallFields fields;
-    int refreshed = 0;
-    Bytes editorPath() const override { return {}; }
-    Bytes tmpDir() const override { return fields.tmpDir; }
-    Bytes sign() const override { return {}; }
-    Bytes inyou() const override { return {}; }
-    CallFields callFields() const override { return fields; }
-    void setCallFields(const CallFields& f) override {
-        fields = f;
-        ++refreshed;
-    }
-};
 
 // A fresh program directory (MIRVIEW_HOME) with the rooms SALON and INFO, a work directory and
 // an upload directory.
@@ -66,7 +50,7 @@ private:
 // The main window and the call with its dialogs, made as the program makes them; the call files
 // its capture through the main window's log reader.
 struct CallWindow {
-    CallWindow(Prompter& prompter, LiveSettings& live) {
+    CallWindow(Prompter& prompter, Settings& live) {
         form = std::make_unique<MainWindow>(prompter);
         form->FormCreate();
         confirmDialog = std::make_unique<CallConfirmDialog>(form.get());

@@ -16,6 +16,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "core/settings/Settings.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/board/CallWindowSetup.h"
@@ -98,7 +99,8 @@ class CallWindowTest : public QObject {
 
     std::unique_ptr<test::CallHome> home;
     test::ScriptedPrompter prompter;
-    test::FakeLiveSettings live;
+    // The live settings, as the program keeps them for the call.
+    Settings live;
     std::unique_ptr<test::CallWindow> window;
     QStringList progress;
 
@@ -176,7 +178,7 @@ private slots:
     void init() {
         home = std::make_unique<test::CallHome>();
         prompter = test::ScriptedPrompter();
-        live = test::FakeLiveSettings();
+        live = Settings();
         progress.clear();
     }
     void cleanup() {
@@ -191,7 +193,7 @@ private slots:
         prompter.dialogs = {answer(QDialog::Rejected)};
         program.mainWindow().action(QStringLiteral("K5"))->trigger();
         QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
-        QCOMPARE(program.liveSettings().callFields().rbbsCall, Bytes("JA1RBS"));
+        QCOMPARE(program.liveSettings().call.boardCall, Bytes("JA1RBS"));
         QCOMPARE(program.mainWindow().parts().stateLabel->text(), QStringLiteral("待機中"));
     }
 
@@ -285,6 +287,10 @@ private slots:
         // A capture left by an interrupted call is read with this one and goes with it.
         writeFileAtomic(capturePath(), article("INFO", 3, "QQ3GHI", "Left over", {"old"}));
         start();
+        // What the live settings held before: the call reads the file, not these.
+        live.call.prompt = "STALE>";
+        live.call.quit = "Q";
+        live.tmpDir = "/stale/";
 
         QString parm;
         QString statusWhileConfirming;
@@ -307,8 +313,10 @@ private slots:
                                           "終了\t\t: B\n"
                                           "入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: SALON>"));
         QCOMPARE(statusWhileConfirming, QStringLiteral("未読読み出し"));
-        QCOMPARE(live.refreshed, 1);
-        QCOMPARE(live.fields.tmpDir, home->workDir());
+        // The call refreshed the live commands and work directory from the file.
+        QCOMPARE(live.call.prompt, Bytes("SALON>"));
+        QCOMPARE(live.call.quit, Bytes("B"));
+        QCOMPARE(live.tmpDir, home->workDir());
         QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
         QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
         QCOMPARE(progressDialog().stageLabel()->text(), kQuitting);

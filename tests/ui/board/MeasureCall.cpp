@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
+#include "core/settings/Settings.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/board/CallWindowSetup.h"
@@ -60,7 +61,7 @@ Bytes article(const Bytes& room, int number, int lines) {
 struct Setup {
     test::CallHome home;
     test::ScriptedPrompter prompter;
-    test::FakeLiveSettings live;
+    Settings live;
     std::unique_ptr<test::CallWindow> window;
 
     explicit Setup(const std::string& port) {

@@ -15,8 +15,8 @@
 #include <QTreeView>
 #include <filesystem>
 
-#include "core/settings/LiveSettings.h"
 #include "core/settings/ProfileFile.h"
+#include "core/settings/Settings.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 #include "ui/common/MainWindowParts.h"
@@ -31,17 +31,6 @@
 using namespace mirview;
 
 namespace {
-
-class FakeLive : public LiveSettings {
-public:
-    Bytes editor, work, signature = "de JA1ABC", mark = ">";
-    Bytes editorPath() const override { return editor; }
-    Bytes tmpDir() const override { return work; }
-    Bytes sign() const override { return signature; }
-    Bytes inyou() const override { return mark; }
-    CallFields callFields() const override { return {}; }
-    void setCallFields(const CallFields&) override {}
-};
 
 Bytes fileBytes(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
@@ -124,7 +113,8 @@ private:
     test::ScriptedPrompter* prompter = nullptr;
     MainWindowParts* parts = nullptr;
     QMainWindow* window = nullptr;
-    FakeLive* live = nullptr;
+    // The live settings the composing commands read: editor, work directory, signature, mark.
+    Settings* live = nullptr;
     MailFormDialog* form6 = nullptr;
     MailAddresseeDialog* addressees = nullptr;
     MemberListWindow* members = nullptr;
@@ -137,7 +127,7 @@ private:
     Lines articleText;
 
     std::string upload() const { return dir->file("up/UpFile.TXT"); }
-    std::string workFile() const { return live->work + "tmp.$$$"; }
+    std::string workFile() const { return live->tmpDir + "tmp.$$$"; }
 
     // An editor script in a directory whose name has a blank; it is given "--flag" before the
     // file, through the editor setting.
@@ -145,7 +135,7 @@ private:
         const std::string script = dir->file("editor dir/edit.sh");
         writeFileAtomic(script, "#!/bin/sh\n[ \"$1\" = --flag ] || exit 3\n" + body);
         ::chmod(script.c_str(), 0755);
-        live->editor = "\"" + script + "\" --flag";
+        live->editorPath = "\"" + script + "\" --flag";
     }
 
     QDialog* dialogNamed(const QString& objectName) const {
@@ -213,8 +203,10 @@ private slots:
         parts->viewer = new QPlainTextEdit(window);
         parts->viewer->setPlainText(QStringLiteral("shown article"));
 
-        live = new FakeLive;
-        live->work = work;
+        live = new Settings;
+        live->tmpDir = work;
+        live->sign = "de JA1ABC";
+        live->inyou = ">";
         form6 = new MailFormDialog(*prompter, window);
         addressees = new MailAddresseeDialog(*parts, *live, window);
         addressees->setMailForm(*form6);
@@ -368,7 +360,7 @@ private slots:
         QFETCH(bool, reply);
         QFETCH(QString, editor);
         writeFileAtomic(upload(), kOlderBlock);
-        live->editor = toPath(editor);
+        live->editorPath = toPath(editor);
         prompter->answers = {true};
         if (reply) {
             select(articleNode);

@@ -22,7 +22,7 @@ using namespace mirview;
 using namespace std::string_literals;
 using test::control;
 
-class SetUpTest : public QObject {
+class SettingsDialogTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::SettingsParts> env;
@@ -31,8 +31,8 @@ class SetUpTest : public QObject {
 
     void create() {
         picker = std::make_unique<DirectoryPicker>();
-        dialog = std::make_unique<SettingsDialog>(env->parts, *picker);
-        dialog->FormCreate();
+        dialog = std::make_unique<SettingsDialog>(env->parts, *picker, env->live);
+        dialog->loadAtStart();
     }
     QLineEdit* edit(const char* name) { return control<QLineEdit>(*dialog, name); }
     QCheckBox* box(const char* name) { return control<QCheckBox>(*dialog, name); }
@@ -88,13 +88,14 @@ private slots:
         QCOMPARE(edit("Sign")->text(), QStringLiteral("de ******"));
         QCOMPARE(edit("Edit2")->text(), QStringLiteral("Log0820.LOG"));
         QCOMPARE(edit("EditorPath")->text(), QStringLiteral("/opt/mirview/bin/mirview-edit"));
-        QCOMPARE(dialog->tmpDir(), defaultWorkDir());
-        QCOMPARE(dialog->inyou(), Bytes(">"));
+        QCOMPARE(env->live.tmpDir, defaultWorkDir());
+        QCOMPARE(env->live.inyou, Bytes(">"));
+        QCOMPARE(env->live.sign, Bytes("de ******"));
         QCOMPARE(rooms()->toPlainText(), QStringLiteral("ルームリストが開けません"));
-        // The call fields hold their first texts until the first opening.
-        const CallFields call = dialog->callFields();
-        QCOMPARE(call.rbbsCall, Bytes());
-        QCOMPARE(call.allRead + call.n1 + call.quit + call.waitst, Bytes("RN0N1BSALON>"));
+        // The call fields hold their first texts until the first opening, and so do the live ones.
+        const CallSettings& call = env->live.call;
+        QCOMPARE(call.boardCall, Bytes());
+        QCOMPARE(call.readNew + call.listNew + call.quit + call.prompt, Bytes("RN0N1BSALON>"));
         QCOMPARE(edit("Baudrate")->text(), QStringLiteral("9600"));
         QCOMPARE(slider("BaudTrack")->value(), 5);
         QCOMPARE(edit("ComPort")->text(), QStringLiteral("COM1"));
@@ -147,7 +148,7 @@ private slots:
         QVERIFY(settings.contains(QStringLiteral("BaudRate=19200\r\n")));
     }
 
-    void lognameShowsTheSampleDailyLogName() {
+    void theLogNameShowsTheSampleDailyLogName() {
         edit("logname")->setText(QStringLiteral("rbbs"));
         QCOMPARE(edit("Edit2")->text(), QStringLiteral("rbbs0820.LOG"));
     }
@@ -249,7 +250,7 @@ private slots:
         QVERIFY(!env->state.loadLog);
         QVERIFY(env->parts.toolbarShown());
         QVERIFY(env->toolbar.isVisibleTo(&env->window));
-        QCOMPARE(dialog->sign(), Bytes("de JA1ABC \xc3\xbd\xc4"));
+        QCOMPARE(env->live.sign, Bytes("de JA1ABC \xc3\xbd\xc4"));
     }
 
     void openingLoadsTheFileAndTheThirdBoxSavesToFile() {
@@ -278,7 +279,7 @@ private slots:
         openAndConfirm();
         QVERIFY(QString::fromLatin1(env->read("MIRVIEW.INI")).contains(QString::fromLatin1("Sign=" + sign + "\r\n")));
         QCOMPARE(env->read("RoomList.TXT"), roomsBytes);
-        QCOMPARE(dialog->sign(), sign);
+        QCOMPARE(env->live.sign, sign);
     }
 
     void fromFileFillsTheRoomMemoAndKeepsItsBytes() {
@@ -319,8 +320,8 @@ private slots:
         });
         dialog->openSettings();
         QCOMPARE(edit("Sign")->text(), QStringLiteral("de OLD"));
-        QCOMPARE(dialog->sign(), Bytes("de OLD"));
-        QCOMPARE(dialog->tmpDir(), defaultWorkDir());
+        QCOMPARE(env->live.sign, Bytes("de OLD"));
+        QCOMPARE(env->live.tmpDir, defaultWorkDir());
         QCOMPARE(edit("ComPort")->text(), QStringLiteral("COM3"));
         QCOMPARE(slider("ComTrack")->value(), 3);
         QVERIFY(box("CheckBox4")->isChecked());
@@ -358,11 +359,21 @@ private slots:
                               cannotEncodeMessage(QStringLiteral("ルームリスト"), QStringLiteral("\u00e9"))}));
         QCOMPARE(env->read("MIRVIEW.INI"), std::string("<missing>"));
         QCOMPARE(env->read("RoomList.TXT"), std::string("<missing>"));
-        QCOMPARE(dialog->sign(), Bytes("de ******"));
+        QCOMPARE(env->live.sign, Bytes("de ******"));
     }
 
-    void settingsFileThatCannotBeWrittenStopsTheSaving() {
-        std::filesystem::create_directory(env->dir.file("MIRVIEW.INI"));
+    // The settings file stops the saving at once; a room list that cannot be written comes after
+    // every key, and before the callsign and the toolbar are applied.
+    void filesThatCannotBeWrittenStopTheSaving_data() {
+        QTest::addColumn<QString>("blocked");
+        QTest::addColumn<bool>("keysWritten");
+        QTest::newRow("settings file") << "MIRVIEW.INI" << false;
+        QTest::newRow("room list") << "RoomList.TXT" << true;
+    }
+    void filesThatCannotBeWrittenStopTheSaving() {
+        QFETCH(QString, blocked);
+        QFETCH(bool, keysWritten);
+        std::filesystem::create_directory(env->dir.file(blocked.toStdString()));
         env->state.userCall = "JA1OLD";
         env->parts.showToolbar(false);
         openAndConfirm([&] {
@@ -372,41 +383,37 @@ private slots:
         });
         const QStringList errors = env->prompter.texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].contains(QStringLiteral("MIRVIEW.INI")), qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains(blocked), qPrintable(errors[0]));
         QCOMPARE(env->state.userCall, Bytes("JA1OLD"));
-        QVERIFY(!env->state.saveToFile);
         QVERIFY(!env->parts.toolbarShown());
-        QCOMPARE(env->read("RoomList.TXT"), std::string("<missing>"));
+        QCOMPARE(env->state.saveToFile, keysWritten);
+        if (keysWritten) {
+            const std::string settings = env->read("MIRVIEW.INI");
+            QVERIFY(settings.find("CallSign=JA1NEW\r\n") != std::string::npos);
+            QVERIFY(settings.find("QuitRBBS=B\r\n") != std::string::npos);
+            QVERIFY(settings.find("ToolBar") == std::string::npos);
+        } else {
+            QCOMPARE(env->read("RoomList.TXT"), std::string("<missing>"));
+        }
     }
 
-    void roomListThatCannotBeWrittenComesAfterEveryKey() {
-        std::filesystem::create_directory(env->dir.file("RoomList.TXT"));
-        env->state.userCall = "JA1OLD";
-        env->parts.showToolbar(false);
-        openAndConfirm([&] {
-            edit("CallSign")->setText(QStringLiteral("JA1NEW"));
-            box("CheckBox3")->setChecked(true);
-            box("CheckBox4")->setChecked(true);
+    // What a call refreshes from the file stays live until the dialog next opens; then the live
+    // settings are what the fields show, Shift-JIS bytes as they were stored.
+    void theLiveSettingsFollowTheFieldsAtEachOpening() {
+        env->live.call.prompt = "CALL>";
+        env->live.tmpDir = "/w/";
+        writeSettings("[Dir]\r\nTmpDir=/tmp/w/\r\n[Comm]\r\nWaitForString=\x83\x8b\x81[\x83\x80>\r\nQuitRBBS=Q\r\n");
+        env->prompter.dialogs.push_back([&](QDialog&) {
+            [&] {
+                QCOMPARE(edit("waitst")->text(), QStringLiteral("ルーム>"));
+                QCOMPARE(env->live.call.prompt, Bytes("\x83\x8b\x81[\x83\x80>"));
+                QCOMPARE(env->live.call.quit + env->live.call.listNew + env->live.tmpDir, Bytes("QN1/tmp/w/"));
+            }();
+            return int(QDialog::Rejected);
         });
-        const QStringList errors = env->prompter.texts(QStringLiteral("error"));
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].contains(QStringLiteral("RoomList.TXT")), qPrintable(errors[0]));
-        const std::string settings = env->read("MIRVIEW.INI");
-        QVERIFY(settings.find("CallSign=JA1NEW\r\n") != std::string::npos);
-        QVERIFY(settings.find("QuitRBBS=B\r\n") != std::string::npos);
-        QVERIFY(settings.find("ToolBar") == std::string::npos);
-        QVERIFY(env->state.saveToFile);
-        QCOMPARE(env->state.userCall, Bytes("JA1OLD"));
-        QVERIFY(!env->parts.toolbarShown());
-    }
-
-    void theCallRefreshesItsLiveFields() {
-        dialog->setCallFields(CallFields{"JA1RBS", "RN0", "\x83\x8b\x81[\x83\x80>", "N9", "Q", "/w/"});
-        QCOMPARE(edit("waitst")->text(), QStringLiteral("ルーム>"));
-        const CallFields call = dialog->callFields();
-        QCOMPARE(call.waitst, Bytes("\x83\x8b\x81[\x83\x80>"));
-        QCOMPARE(call.rbbsCall + call.n1 + call.quit + call.tmpDir, Bytes("JA1RBSN9Q/w/"));
-        QCOMPARE(dialog->tmpDir(), Bytes("/w/"));
+        dialog->openSettings();
+        QCOMPARE(env->live.call.prompt, Bytes("\x83\x8b\x81[\x83\x80>"));
+        QCOMPARE(env->live.tmpDir, Bytes("/tmp/w/"));
     }
 
     void pickerGivesFullPathsAndOpensWhereItWasLeft() {
@@ -423,14 +430,14 @@ private slots:
         QDir().mkpath(sub);
         dirs.setDirectory(sub);
         QCOMPARE(dirs.directory(), sub.chopped(1));
-        dirs.DriveComboBox1Change(0);
+        dirs.chooseDrive(0);
         QCOMPARE(dirs.directory(), QStringLiteral("/"));
 
         // Choosing in the tree makes the current directory; the next use starts there.
         dirs.setDirectory(sub);
         env->prompter.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
         env->prompter.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
-        SettingsDialog other(env->parts, dirs);
+        SettingsDialog other(env->parts, dirs, env->live);
         control<QPushButton>(other, "SpeedButton1")->click();
         control<QPushButton>(other, "SpeedButton2")->click();
         QCOMPARE(control<QLineEdit>(other, "Upload")->text(), sub);
@@ -438,5 +445,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SetUpTest)
+QTEST_MAIN(SettingsDialogTest)
 #include "SettingsDialogTest.moc"

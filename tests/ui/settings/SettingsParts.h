@@ -1,11 +1,13 @@
 #pragma once
 // What the settings windows need of the main window, without the main window: the shared state
-// in a temporary program directory, a scripted prompter, a toolbar and its menu tick.
+// in a temporary program directory, a scripted prompter, a toolbar and its menu tick, and the
+// live settings the program keeps.
 
 #include <QAction>
 #include <QTest>
 #include <QWidget>
 
+#include "core/settings/Settings.h"
 #include "core/text/TextFile.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
@@ -19,16 +21,17 @@ struct SettingsParts {
     ProgramState state;
     QWidget window;
     QWidget toolbar{&window};
-    QAction toolb{nullptr};
+    QAction toolbarAction{nullptr};
     MainWindowParts parts{state, prompter};
+    Settings live;
 
     SettingsParts() {
         state.programDir = dir.path();
         state.executableDir = "/opt/mirview/bin/";
-        toolb.setCheckable(true);
+        toolbarAction.setCheckable(true);
         parts.window = nullptr;
         parts.toolbar = &toolbar;
-        parts.toolbarAction = &toolb;
+        parts.toolbarAction = &toolbarAction;
     }
 
     std::string read(const std::string& name) const { return readFileBytes(dir.file(name)).value_or("<missing>"); }

@@ -61,7 +61,7 @@ class WizardTest : public QObject {
     // Runs the wizard's start; `step` drives it while it is shown.
     void run(const std::function<int(QDialog&)>& step) {
         env->prompter.dialogs.push_back(step);
-        wizard->FormCreate();
+        wizard->runOnFirstStart();
     }
 
 private slots:
@@ -77,7 +77,7 @@ private slots:
     }
 
     void noFlagFileNoWizard() {
-        wizard->FormCreate();
+        wizard->runOnFirstStart();
         QVERIFY(env->prompter.asked.empty());
         QVERIFY(std::filesystem::is_empty(env->dir.path()));
     }
@@ -226,6 +226,28 @@ private slots:
                  QStringList{cannotEncodeMessage(QStringLiteral("コールサイン"), QStringLiteral("\u00e9"))});
         QCOMPARE(env->read("MIRVIEW.INI"), std::string("<missing>"));
         QCOMPARE(env->read("RoomList.txt"), std::string("<missing>"));
+    }
+
+    // On each page Enter presses its forward button, the only default one, and the keyboard
+    // starts in the page's first field.
+    void eachPageGoesForwardOnEnterFromItsFirstField() {
+        flag();
+        QStringList defaults, focused;
+        run([&](QDialog& d) {
+            for (int number = 1; number <= 7; ++number) {
+                QStringList isDefault;
+                for (QPushButton* b : d.findChildren<QPushButton*>()) {
+                    if (b->isDefault()) isDefault << b->objectName();
+                }
+                defaults << isDefault.join(u',');
+                focused << (d.focusWidget() ? d.focusWidget()->objectName() : QString());
+                if (number < 7) next();
+            }
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(defaults, (QStringList{"NextButton1", "NextButton2", "NextButton3", "NextButton4", "NextButton5",
+                                        "NextButton6", "FinishButton"}));
+        QCOMPARE(focused, (QStringList{"NextButton1", "Edit5", "Edit6", "Edit8", "Edit9", "Memo12", "AllSetting"}));
     }
 
     void pagesCarryTheirTexts() {
