@@ -17,6 +17,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "core/settings/LiveSettings.h"
+#include "tests/support/NamedControls.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/board/PtyBoard.h"
@@ -30,6 +31,7 @@
 extern char** environ;
 
 using namespace mirview;
+using test::menuItem;
 
 namespace {
 
@@ -138,7 +140,7 @@ class CallWindowTest : public QObject {
 
     void start() {
         form = std::make_unique<MainWindow>(prompter);
-        form->FormCreate();
+        form->startUp();
         OKBottomDlg = std::make_unique<CallConfirmDialog>(form.get());
         InfoTerm = std::make_unique<CallProgressDialog>(form->parts(), form.get());
         OKBottomDlg1 = std::make_unique<PendingUploadDialog>(form.get());
@@ -222,7 +224,7 @@ private slots:
         writeSettings("COM1", "RbbsCall=JA1RBS\r\n");
         Program program(prompter);
         prompter.dialogs = {answer(QDialog::Rejected)};
-        program.mainWindow().action(QStringLiteral("K5"))->trigger();
+        menuItem(program.mainWindow(), "K5")->trigger();
         QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
         QCOMPARE(program.liveSettings().callFields().rbbsCall, Bytes("JA1RBS"));
         QCOMPARE(program.mainWindow().parts().stateLabel->text(), QStringLiteral("待機中"));

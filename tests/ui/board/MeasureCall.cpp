@@ -92,7 +92,7 @@ struct Setup {
                                                      "\r\nUpFile=" + dir.file("up/") +
                                                      "\r\n[Comm]\r\nCommPort=" + port + "\r\n");
         form = std::make_unique<MainWindow>(prompter);
-        form->FormCreate();
+        form->startUp();
         confirm = std::make_unique<CallConfirmDialog>(form.get());
         infoTerm = std::make_unique<CallProgressDialog>(form->parts(), form.get());
         upload = std::make_unique<PendingUploadDialog>(form.get());
