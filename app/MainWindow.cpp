@@ -113,31 +113,31 @@ void MainWindow::buildWidgets() {
     splitter_->setObjectName(QStringLiteral("Splitter"));
     splitter_->setHandleWidth(2);
     splitter_->setChildrenCollapsible(false);
-    // The tree follows the pointer while the bar is dragged, as it did without the splitter.
+    // The panels resize while the bar is dragged, not only when it is let go.
     splitter_->setOpaqueResize(true);
 
     auto* treePanel = new SplitterPane(splitter_);
     treePanel->setObjectName(QStringLiteral("Panel1"));
-    auto* sheet = new QTreeView(treePanel);
-    sheet->setObjectName(QStringLiteral("sheet"));
-    sheet->setHeaderHidden(true);
-    sheet->setUniformRowHeights(true);
-    sheet->setRootIsDecorated(true);
-    sheet->setFrameShape(QFrame::NoFrame);
-    sheet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    sheet->setContextMenuPolicy(Qt::CustomContextMenu);
-    sheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sheet->setExpandsOnDoubleClick(true);
+    auto* tree = new QTreeView(treePanel);
+    tree->setObjectName(QStringLiteral("sheet"));
+    tree->setHeaderHidden(true);
+    tree->setUniformRowHeights(true);
+    tree->setRootIsDecorated(true);
+    tree->setFrameShape(QFrame::NoFrame);
+    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setExpandsOnDoubleClick(true);
     model_ = new OutlineModel(state_.outline, this);
-    sheet->setModel(model_);
+    tree->setModel(model_);
     // The tree and the viewer have no label of their own; a screen reader names them by these.
-    sheet->setAccessibleName(QStringLiteral("記事の一覧"));
-    sheet->setAccessibleDescription(QStringLiteral("メールとルームごとの記事"));
-    treePanel->setView(sheet, [sheet] {
-        const int row = sheet->model()->rowCount() > 0 ? sheet->sizeHintForRow(0) : -1;
-        return std::max(row, sheet->fontMetrics().height());
+    tree->setAccessibleName(QStringLiteral("記事の一覧"));
+    tree->setAccessibleDescription(QStringLiteral("メールとルームごとの記事"));
+    treePanel->setView(tree, [tree] {
+        const int row = tree->model()->rowCount() > 0 ? tree->sizeHintForRow(0) : -1;
+        return std::max(row, tree->fontMetrics().height());
     });
-    parts_.tree = sheet;
+    parts_.tree = tree;
     parts_.model = model_;
 
     auto* viewPanel = new SplitterPane(splitter_);

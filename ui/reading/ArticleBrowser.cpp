@@ -61,21 +61,21 @@ void ArticleView::showViewText() const {
 
 ArticleBrowser::ArticleBrowser(MainWindowParts& parts, QObject* parent)
     : QObject(parent), parts_(parts), articleView_(parts) {
-    QTreeView* sheet = parts_.tree;
+    QTreeView* tree = parts_.tree;
     QPlainTextEdit* view = parts_.viewer;
-    sheet->installEventFilter(this);
-    sheet->viewport()->installEventFilter(this);
+    tree->installEventFilter(this);
+    tree->viewport()->installEventFilter(this);
     // A key that moves the selection and a click on another node both arrive here.
-    connect(sheet->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         pressMovedCurrent_ = true;
         treeClicked();
     });
     // A click on the node that is already current moves nothing, yet is a click.
-    connect(sheet, &QAbstractItemView::clicked, this, [this] {
+    connect(tree, &QAbstractItemView::clicked, this, [this] {
         if (!pressMovedCurrent_) treeClicked();
         pressMovedCurrent_ = false;
     });
-    connect(sheet, &QAbstractItemView::doubleClicked, this, &ArticleBrowser::treeDoubleClicked);
+    connect(tree, &QAbstractItemView::doubleClicked, this, &ArticleBrowser::treeDoubleClicked);
     connect(view, &QPlainTextEdit::textChanged, this, &ArticleBrowser::viewChanged);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
