@@ -364,8 +364,6 @@ void MainWindow::startUp() {
     parts_.tree->setFocus();
 }
 
-void MainWindow::rebuildTopLevel() { buildTopLevel(state_); }
-
 void MainWindow::applyFont() { parts_.applyFont(); }
 
 void MainWindow::closeProgram() { close(); }

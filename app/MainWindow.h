@@ -9,7 +9,6 @@
 #include "ui/common/MainWindowParts.h"
 
 class QAction;
-class QFrame;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -74,14 +73,12 @@ public:
 
     // Builds the shared state and the window's content; reads at start what the settings ask.
     void startUp();
-    void rebuildTopLevel();
     void applyFont();
 
     MainWindowParts& parts() { return parts_; }
     ProgramState& state() { return state_; }
     LogLoader& logLoader() { return *logLoader_; }
     ArticleBrowser& browser() { return *browser_; }
-    ListHousekeeping& housekeeping() { return *housekeeping_; }
     const MainWindowCommands& commands() const { return commands_; }
     QMenu* treeMenu() const { return treeMenu_; }
     QString fontName() const { return parts_.fontName; }
