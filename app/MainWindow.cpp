@@ -68,14 +68,16 @@ private:
     std::function<int()> lineHeight_;
 };
 
-// The bar between the panels. Qt widens a bar this thin by a margin on either side, to be easier
-// to grab, and measures the grip from the widened edge; measured from the bar itself, the bar
-// stays under the pointer from the press on and does not step when it is only clicked.
+// The bar between the panels: a plain strip of the window's colour, without the grip a style
+// draws. Qt widens a bar this thin by a margin on either side, to be easier to grab, and
+// measures the grip from the widened edge; measured from the bar itself, the bar stays under
+// the pointer from the press on and does not step when it is only clicked.
 class SplitterBar : public QSplitterHandle {
 public:
     using QSplitterHandle::QSplitterHandle;
 
 protected:
+    void paintEvent(QPaintEvent*) override {}
     void mousePressEvent(QMouseEvent* event) override {
         const QPointF onBar = event->position() - QPointF(contentsMargins().left(), contentsMargins().top());
         QMouseEvent pressOnBar(event->type(), onBar, event->scenePosition(), event->globalPosition(), event->button(),
@@ -275,6 +277,10 @@ void MainWindow::createToolbar() {
     toolbar_->setObjectName(QStringLiteral("Panel5"));
     toolbar_->setMovable(false);
     toolbar_->setFloatable(false);
+    // What the toolbar hands on to the buttons in it. A new icon size also frees the toolbar's
+    // height, so the height is fixed after it.
+    toolbar_->setIconSize(QSize(20, 20));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->setFixedHeight(40);
     toolbar_->setContentsMargins(0, 0, 0, 0);
     // The buttons stand side by side from the left edge.

@@ -141,6 +141,7 @@ private slots:
             QCOMPARE(button->text(), QString::fromUtf8(e[1]));
             QCOMPARE(button->toolTip(), QString::fromUtf8(e[2]));
             QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            QCOMPARE(button->iconSize(), QSize(20, 20));
             QCOMPARE(button->size(), QSize(52, 35));
             QCOMPARE(button->x(), x);
             QVERIFY(button->y() >= 0 && button->geometry().bottom() < toolbar->height());
