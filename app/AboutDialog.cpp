@@ -74,12 +74,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     picture->setPixmap(pictures::aboutPicture());
     picture->setAccessibleName(QStringLiteral("アンテナの絵"));
     picture->setAccessibleDescription(QStringLiteral("ミルカログビュワーの絵"));
-    Label1_ = new QLabel(this);
-    Label1_->setObjectName(QStringLiteral("Label1"));
-    Label1_->setTextFormat(Qt::PlainText);
+    versionLabel_ = new QLabel(this);
+    versionLabel_->setObjectName(QStringLiteral("Label1"));
+    versionLabel_->setTextFormat(Qt::PlainText);
     QFont italic(QStringLiteral("Times New Roman"));
     italic.setItalic(true);
-    Label1_->setFont(italic);
+    versionLabel_->setFont(italic);
     auto* ok = new QPushButton(QStringLiteral("了解"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setDefault(true);
@@ -88,7 +88,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* bottom = new QHBoxLayout;
     auto* pictureColumn = new QVBoxLayout;
     pictureColumn->addWidget(picture);
-    pictureColumn->addWidget(Label1_);
+    pictureColumn->addWidget(versionLabel_);
     bottom->addLayout(pictureColumn);
     bottom->addStretch();
     bottom->addWidget(ok, 0, Qt::AlignBottom);
@@ -97,7 +97,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(bottom);
 }
 
-void AboutDialog::setVersionText(const QString& text) { Label1_->setText(text); }
+void AboutDialog::setVersionText(const QString& text) { versionLabel_->setText(text); }
 
 void AboutDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -45,7 +45,7 @@ protected:
 
 private:
     Marquee* marquee_;
-    QLabel* Label1_;
+    QLabel* versionLabel_;
 };
 
 }  // namespace mirview

@@ -6,12 +6,19 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 #include "app/AboutDialog.h"
 #include "app/HelpWindow.h"
@@ -33,6 +40,59 @@ namespace mirview {
 namespace {
 
 constexpr int kMaxFontName = 31;
+constexpr int kTreePanelStartHeight = 81;
+
+// One side of the splitter: a sunken panel around a view. It may be made as small as the
+// view's one line with its frame and a horizontal scroll bar, whatever the view would ask for,
+// and no smaller, so a drag can neither close the tree nor push the viewer out of the window.
+class SplitterPane : public QFrame {
+public:
+    explicit SplitterPane(QWidget* parent) : QFrame(parent) {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+    }
+    void setView(QAbstractScrollArea* view, std::function<int()> lineHeight) {
+        view_ = view;
+        lineHeight_ = std::move(lineHeight);
+        layout()->addWidget(view);
+    }
+    QSize minimumSizeHint() const override {
+        const QMargins margins = layout()->contentsMargins();
+        const int scrollBar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+        return {0, 2 * frameWidth() + margins.top() + margins.bottom() + lineHeight_() + scrollBar};
+    }
+
+private:
+    QAbstractScrollArea* view_ = nullptr;
+    std::function<int()> lineHeight_;
+};
+
+// The bar between the panels: a plain strip of the window's colour, without the grip a style
+// draws. Qt widens a bar this thin by a margin on either side, to be easier to grab, and
+// measures the grip from the widened edge; measured from the bar itself, the bar stays under
+// the pointer from the press on and does not step when it is only clicked.
+class SplitterBar : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPointF onBar = event->position() - QPointF(contentsMargins().left(), contentsMargins().top());
+        QMouseEvent pressOnBar(event->type(), onBar, event->scenePosition(), event->globalPosition(), event->button(),
+                               event->buttons(), event->modifiers());
+        QSplitterHandle::mousePressEvent(&pressOnBar);
+    }
+};
+
+class Splitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new SplitterBar(orientation(), this); }
+};
 
 }  // namespace
 
@@ -41,63 +101,50 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     resize(526, 437);
     buildWidgets();
-    buildMenus();
-    buildToolbar();
     parts_.window = this;
+    browser_ = new ArticleBrowser(parts_, this);
+    housekeeping_ = new ListHousekeeping(parts_, this);
+    createActions();
+    createToolbar();
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildWidgets() {
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    splitter_ = new Splitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("Splitter"));
+    splitter_->setHandleWidth(2);
+    splitter_->setChildrenCollapsible(false);
+    // The panels resize while the bar is dragged, not only when it is let go.
+    splitter_->setOpaqueResize(true);
 
-    auto* toolbar = new QWidget(central);
-    toolbar->setObjectName(QStringLiteral("Panel5"));
-    toolbar->setFixedHeight(40);
-    layout->addWidget(toolbar);
-    parts_.toolbar = toolbar;
-
-    Panel1_ = new QFrame(central);
-    Panel1_->setObjectName(QStringLiteral("Panel1"));
-    Panel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1_->setFixedHeight(81);
-    auto* treeLayout = new QVBoxLayout(Panel1_);
-    treeLayout->setContentsMargins(1, 1, 1, 1);
-    auto* sheet = new QTreeView(Panel1_);
-    sheet->setObjectName(QStringLiteral("sheet"));
-    sheet->setHeaderHidden(true);
-    sheet->setUniformRowHeights(true);
-    sheet->setRootIsDecorated(true);
-    sheet->setFrameShape(QFrame::NoFrame);
-    sheet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    sheet->setContextMenuPolicy(Qt::CustomContextMenu);
-    sheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sheet->setExpandsOnDoubleClick(true);
+    auto* treePanel = new SplitterPane(splitter_);
+    treePanel->setObjectName(QStringLiteral("Panel1"));
+    auto* tree = new QTreeView(treePanel);
+    tree->setObjectName(QStringLiteral("sheet"));
+    tree->setHeaderHidden(true);
+    tree->setUniformRowHeights(true);
+    tree->setRootIsDecorated(true);
+    tree->setFrameShape(QFrame::NoFrame);
+    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setExpandsOnDoubleClick(true);
     model_ = new OutlineModel(state_.outline, this);
-    sheet->setModel(model_);
+    tree->setModel(model_);
     // The tree and the viewer have no label of their own; a screen reader names them by these.
-    sheet->setAccessibleName(QStringLiteral("記事の一覧"));
-    sheet->setAccessibleDescription(QStringLiteral("メールとルームごとの記事"));
-    treeLayout->addWidget(sheet);
-    layout->addWidget(Panel1_);
-    parts_.tree = sheet;
+    tree->setAccessibleName(QStringLiteral("記事の一覧"));
+    tree->setAccessibleDescription(QStringLiteral("メールとルームごとの記事"));
+    treePanel->setView(tree, [tree] {
+        const int row = tree->model()->rowCount() > 0 ? tree->sizeHintForRow(0) : -1;
+        return std::max(row, tree->fontMetrics().height());
+    });
+    parts_.tree = tree;
     parts_.model = model_;
 
-    Panel4_ = new QWidget(central);
-    Panel4_->setObjectName(QStringLiteral("Panel4"));
-    Panel4_->setFixedHeight(2);
-    Panel4_->setCursor(Qt::SplitVCursor);
-    layout->addWidget(Panel4_);
-
-    auto* Panel2 = new QFrame(central);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* viewLayout = new QVBoxLayout(Panel2);
-    viewLayout->setContentsMargins(1, 1, 1, 1);
-    auto* view = new QPlainTextEdit(Panel2);
+    auto* viewPanel = new SplitterPane(splitter_);
+    viewPanel->setObjectName(QStringLiteral("Panel2"));
+    auto* view = new QPlainTextEdit(viewPanel);
     view->setObjectName(QStringLiteral("View"));
     view->setReadOnly(true);
     view->setFrameShape(QFrame::NoFrame);
@@ -105,164 +152,197 @@ void MainWindow::buildWidgets() {
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     view->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     view->setAccessibleName(QStringLiteral("記事の本文"));
-    viewLayout->addWidget(view);
-    layout->addWidget(Panel2, 1);
+    viewPanel->setView(
+        view, [view] { return view->fontMetrics().lineSpacing() + 2 * int(view->document()->documentMargin()); });
     parts_.viewer = view;
 
-    setCentralWidget(central);
+    splitter_->addWidget(treePanel);
+    splitter_->addWidget(viewPanel);
+    splitter_->handle(1)->setObjectName(QStringLiteral("Panel4"));
+    // The viewer takes whatever height the window gains or loses; the tree keeps its own.
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({kTreePanelStartHeight, QWIDGETSIZE_MAX});
+    setCentralWidget(splitter_);
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar1"));
     status->setFont(programFont(QStringLiteral("Terminal"), 10));
-    auto* panel0 = new QLabel(QStringLiteral("待機中"), status);
-    panel0->setObjectName(QStringLiteral("StatusPanel0"));
-    panel0->setTextFormat(Qt::PlainText);
-    panel0->setFixedWidth(75);
-    auto* panel1 = new QLabel(status);
-    panel1->setObjectName(QStringLiteral("StatusPanel1"));
-    panel1->setTextFormat(Qt::PlainText);
-    status->addWidget(panel0);
-    status->addWidget(panel1, 1);
+    auto* stateLabel = new QLabel(QStringLiteral("待機中"), status);
+    stateLabel->setObjectName(QStringLiteral("StatusPanel0"));
+    stateLabel->setTextFormat(Qt::PlainText);
+    stateLabel->setFixedWidth(75);
+    auto* fileLabel = new QLabel(status);
+    fileLabel->setObjectName(QStringLiteral("StatusPanel1"));
+    fileLabel->setTextFormat(Qt::PlainText);
+    status->addWidget(stateLabel);
+    status->addWidget(fileLabel, 1);
     setStatusBar(status);
-    parts_.stateLabel = panel0;
-    parts_.fileLabel = panel1;
+    parts_.stateLabel = stateLabel;
+    parts_.fileLabel = fileLabel;
 }
 
-QAction* MainWindow::addItem(QMenu* menu, const QString& name, const QString& caption) {
-    auto* item = new QAction(caption, this);
-    item->setObjectName(name);
+QAction* MainWindow::addItem(QMenu* menu, const char* name, const char* caption) {
+    auto* item = new QAction(QString::fromUtf8(caption), this);
+    item->setObjectName(QString::fromUtf8(name));
     menu->addAction(item);
-    actions_.insert(name, item);
     return item;
 }
 
-void MainWindow::buildMenus() {
+void MainWindow::createActions() {
+    MainWindowCommands& commands = commands_;
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
     QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
     file->setObjectName(QStringLiteral("File1"));
-    addItem(file, QStringLiteral("KUpLoad1"), QStringLiteral("ﾌｧｲﾙから読み込む(&U)"));
+    commands.readFileItem = addItem(file, "KUpLoad1", "ﾌｧｲﾙから読み込む(&U)");
+    connect(commands.readFileItem, &QAction::triggered, this, &MainWindow::readCaptureFile);
     file->addSeparator();
-    addItem(file, QStringLiteral("K4"), QStringLiteral("リストの初期化(&F)"));
-    addItem(file, QStringLiteral("KE1"), QStringLiteral("過去のログを消去(&E)"));
+    commands.clearListItem = addItem(file, "K4", "リストの初期化(&F)");
+    connect(commands.clearListItem, &QAction::triggered, housekeeping_, &ListHousekeeping::clearArticleList);
+    commands.erasePastLogItem = addItem(file, "KE1", "過去のログを消去(&E)");
+    connect(commands.erasePastLogItem, &QAction::triggered, housekeeping_, &ListHousekeeping::erasePastLog);
     file->addSeparator();
-    addItem(file, QStringLiteral("K1"), QStringLiteral("終了(&E)"))->setShortcut(QKeySequence(Qt::Key_F12));
+    commands.exitItem = addItem(file, "K1", "終了(&E)");
+    commands.exitItem->setShortcut(QKeySequence(Qt::Key_F12));
+    connect(commands.exitItem, &QAction::triggered, this, &MainWindow::closeProgram);
 
     QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
     edit->setObjectName(QStringLiteral("EditE1"));
-    addItem(edit, QStringLiteral("CopyC1"), QStringLiteral("コピー(&C)"))->setEnabled(false);
+    commands.copyItem = addItem(edit, "CopyC1", "コピー(&C)");
+    commands.copyItem->setEnabled(false);
+    connect(commands.copyItem, &QAction::triggered, browser_, &ArticleBrowser::copySelection);
     edit->addSeparator();
-    addItem(edit, QStringLiteral("SelectAllA1"), QStringLiteral("全てを選択(&A)"))->setEnabled(false);
+    commands.selectAllItem = addItem(edit, "SelectAllA1", "全てを選択(&A)");
+    commands.selectAllItem->setEnabled(false);
+    connect(commands.selectAllItem, &QAction::triggered, browser_, &ArticleBrowser::selectAllText);
 
+    // The composing commands and the call are bound by the program start.
     QMenu* functions = bar->addMenu(QStringLiteral("機能(&A)"));
     functions->setObjectName(QStringLiteral("Mail1"));
-    addItem(functions, QStringLiteral("KW1"), QStringLiteral("ﾒｰﾙ書き込み(&W)"));
-    addItem(functions, QStringLiteral("K6"), QStringLiteral("メンバーリスト(&M)"));
-    addItem(functions, QStringLiteral("KO1"), QStringLiteral("アップロードファイルの編集(&O)"));
-    addItem(functions, QStringLiteral("KR1"), QStringLiteral("ルームに書き込む(&R)"));
-    addItem(functions, QStringLiteral("K5"), QStringLiteral("最新未読の読み出し(&N)"));
+    commands.writeMailItem = addItem(functions, "KW1", "ﾒｰﾙ書き込み(&W)");
+    commands.membersItem = addItem(functions, "K6", "メンバーリスト(&M)");
+    commands.editUploadItem = addItem(functions, "KO1", "アップロードファイルの編集(&O)");
+    commands.writeRoomItem = addItem(functions, "KR1", "ルームに書き込む(&R)");
+    commands.callBoardItem = addItem(functions, "K5", "最新未読の読み出し(&N)");
 
+    // The settings dialog is bound by the program start.
     QMenu* options = bar->addMenu(QStringLiteral("設定(&O)"));
     options->setObjectName(QStringLiteral("OptionO1"));
-    addItem(options, QStringLiteral("K2"), QStringLiteral("設定メニュー(&S)"));
-    addItem(options, QStringLiteral("KF1"), QStringLiteral("フォント(&F)"));
+    commands.settingsItem = addItem(options, "K2", "設定メニュー(&S)");
+    commands.fontItem = addItem(options, "KF1", "フォント(&F)");
+    connect(commands.fontItem, &QAction::triggered, browser_, &ArticleBrowser::chooseFont);
     options->addSeparator();
-    QAction* toolb = addItem(options, QStringLiteral("toolb"), QStringLiteral("ツールバー"));
-    toolb->setCheckable(true);
-    toolb->setChecked(true);
+    commands.toolbarItem = addItem(options, "toolb", "ツールバー");
+    commands.toolbarItem->setCheckable(true);
+    commands.toolbarItem->setChecked(true);
+    connect(commands.toolbarItem, &QAction::triggered, browser_, &ArticleBrowser::toggleToolbar);
 
     QMenu* help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     help->setObjectName(QStringLiteral("HelpH1"));
-    addItem(help, QStringLiteral("KU1"), QStringLiteral("ミルカログビュワーの使い方(&U)"));
-    addItem(help, QStringLiteral("Aboutthisapplication1"), QStringLiteral("ミルカログビュワーについて(&A)"));
+    commands.helpItem = addItem(help, "KU1", "ミルカログビュワーの使い方(&U)");
+    connect(commands.helpItem, &QAction::triggered, this, &MainWindow::showHelp);
+    commands.aboutItem = addItem(help, "Aboutthisapplication1", "ミルカログビュワーについて(&A)");
+    connect(commands.aboutItem, &QAction::triggered, this, &MainWindow::showAbout);
 
-    Menu1_ = new QMenu(this);
-    Menu1_->setObjectName(QStringLiteral("Menu1"));
-    QAction* K3 = addItem(Menu1_, QStringLiteral("K3"), QStringLiteral("返事を書く(&R)"));
-    K3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    K3->setEnabled(false);
-    addItem(Menu1_, QStringLiteral("K7"), QStringLiteral("ﾙｰﾑにﾒｯｾｰｼﾞを書く(&W)"))
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    addItem(Menu1_, QStringLiteral("K8"), QStringLiteral("メールを書く(&M)"));
-    Menu1_->addSeparator();
-    addItem(Menu1_, QStringLiteral("KR2"), QStringLiteral("ﾌｧｲﾙから読み込む(&R)"));
-    addItem(Menu1_, QStringLiteral("KS1"), QStringLiteral("設定(&S)"));
-    addItem(Menu1_, QStringLiteral("KE2"), QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙの編集(&E)"));
+    // The tree's popup: the reply, the composing commands and the settings dialog are bound by
+    // the program start.
+    treeMenu_ = new QMenu(this);
+    treeMenu_->setObjectName(QStringLiteral("Menu1"));
+    commands.replyPopupItem = addItem(treeMenu_, "K3", "返事を書く(&R)");
+    commands.replyPopupItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    commands.replyPopupItem->setEnabled(false);
+    commands.writeRoomPopupItem = addItem(treeMenu_, "K7", "ﾙｰﾑにﾒｯｾｰｼﾞを書く(&W)");
+    commands.writeRoomPopupItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    commands.writeMailPopupItem = addItem(treeMenu_, "K8", "メールを書く(&M)");
+    treeMenu_->addSeparator();
+    commands.readFilePopupItem = addItem(treeMenu_, "KR2", "ﾌｧｲﾙから読み込む(&R)");
+    connect(commands.readFilePopupItem, &QAction::triggered, this, &MainWindow::readCaptureFile);
+    commands.settingsPopupItem = addItem(treeMenu_, "KS1", "設定(&S)");
+    commands.editUploadPopupItem = addItem(treeMenu_, "KE2", "ｱｯﾌﾟﾛｰﾄﾞﾌｧｲﾙの編集(&E)");
     // The popup's short cuts work wherever the window has the focus, as the menu bar's do.
-    addActions(Menu1_->actions());
+    addActions(treeMenu_->actions());
     connect(parts_.tree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { Menu1_->popup(parts_.tree->viewport()->mapToGlobal(at)); });
+            [this](const QPoint& at) { treeMenu_->popup(parts_.tree->viewport()->mapToGlobal(at)); });
 
-    parts_.replyAction = K3;
-    parts_.copyAction = actions_.value(QStringLiteral("CopyC1"));
-    parts_.selectAllAction = actions_.value(QStringLiteral("SelectAllA1"));
-    parts_.toolbarAction = toolb;
-
-    connect(actions_.value(QStringLiteral("K1")), &QAction::triggered, this, &MainWindow::closeProgram);
-    connect(actions_.value(QStringLiteral("KUpLoad1")), &QAction::triggered, this, &MainWindow::readCaptureFile);
-    connect(actions_.value(QStringLiteral("KR2")), &QAction::triggered, this, &MainWindow::readCaptureFile);
-    connect(actions_.value(QStringLiteral("KU1")), &QAction::triggered, this, &MainWindow::showHelp);
-    connect(actions_.value(QStringLiteral("Aboutthisapplication1")), &QAction::triggered, this, &MainWindow::showAbout);
+    parts_.replyAction = commands.replyPopupItem;
+    parts_.copyAction = commands.copyItem;
+    parts_.selectAllAction = commands.selectAllItem;
+    parts_.toolbarAction = commands.toolbarItem;
 }
 
-void MainWindow::buildToolbar() {
-    QWidget* toolbar = parts_.toolbar;
-    auto* Image1 = new QLabel(toolbar);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->setPixmap(pictures::toolbarBackground(640, 40));
-    Image1->setGeometry(0, 0, 4000, 40);
-    Image1->setAccessibleName(QStringLiteral("ツールバーの背景"));
-    Image1->setAccessibleDescription(QStringLiteral("飾りの絵"));
-    auto* Bevel2 = new QFrame(toolbar);
-    Bevel2->setObjectName(QStringLiteral("Bevel2"));
-    Bevel2->setFrameShape(QFrame::HLine);
-    Bevel2->setGeometry(0, 0, 4000, 1);
+void MainWindow::createToolbar() {
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("Panel5"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    // What the toolbar hands on to the buttons in it. A new icon size also frees the toolbar's
+    // height, so the height is fixed after it.
+    toolbar_->setIconSize(QSize(20, 20));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setFixedHeight(40);
+    toolbar_->setContentsMargins(0, 0, 0, 0);
+    // The buttons stand side by side from the left edge.
+    toolbar_->layout()->setContentsMargins(0, 0, 0, 0);
+    toolbar_->layout()->setSpacing(0);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+    parts_.toolbar = toolbar_;
 
-    struct Button {
-        const char* name;
-        const char* caption;
-        const char* hint;
-        pictures::Tool picture;
-        // What a screen reader says of the button beside its caption: the hint, or for the button
-        // that has none, the menu item it stands for.
-        const char* description;
-    };
-    const Button buttons[] = {
-        {"ExplorerButton1", "開く", "Fileを開く", pictures::Tool::Open, "Fileを開く"},
-        {"ExplorerButton2", "メール", "メールを出す", pictures::Tool::Mail, "メールを出す"},
-        {"ExplorerButton3", "メンバー", "メンバー一覧", pictures::Tool::Members, "メンバー一覧"},
-        {"ExplorerButton4", "編集", "ｱｯﾌﾟﾌｧｲﾙ編集", pictures::Tool::Edit, "ｱｯﾌﾟﾌｧｲﾙ編集"},
-        {"ExplorerButton5", "書き込み", "ルームに書き込む", pictures::Tool::Write, "ルームに書き込む"},
-        {"ExplorerButton6", "設定", "", pictures::Tool::Settings, "設定メニュー"},
-    };
+    // The picture and the line behind the buttons are no items of the toolbar: they lie under
+    // the whole of it.
+    auto* background = new QLabel(toolbar_);
+    background->setObjectName(QStringLiteral("Image1"));
+    background->setScaledContents(true);
+    background->setPixmap(pictures::toolbarBackground(640, 40));
+    background->setGeometry(0, 0, 4000, 40);
+    background->setAccessibleName(QStringLiteral("ツールバーの背景"));
+    background->setAccessibleDescription(QStringLiteral("飾りの絵"));
+    auto* topLine = new QFrame(toolbar_);
+    topLine->setObjectName(QStringLiteral("Bevel2"));
+    topLine->setFrameShape(QFrame::HLine);
+    topLine->setGeometry(0, 0, 4000, 1);
+    topLine->lower();
+    background->lower();
+
     const QFont buttonFont = programFont(QStringLiteral("Terminal"), 8);
-    int x = 0;
-    for (const Button& b : buttons) {
-        auto* button = new QToolButton(toolbar);
-        button->setObjectName(QString::fromUtf8(b.name));
-        button->setText(QString::fromUtf8(b.caption));
-        button->setToolTip(QString::fromUtf8(b.hint));
+    // `description` is what a screen reader says of the button beside its caption: the hint,
+    // or for the button that has none, the menu item it stands for.
+    auto addButton = [&](const char* name, const char* caption, const char* hint, pictures::Tool picture,
+                         const char* description) {
+        auto* button = new QToolButton(toolbar_);
+        button->setObjectName(QString::fromUtf8(name));
+        button->setText(QString::fromUtf8(caption));
+        button->setToolTip(QString::fromUtf8(hint));
         button->setAccessibleName(button->text());
-        button->setAccessibleDescription(QString::fromUtf8(b.description));
-        button->setIcon(pictures::toolButton(b.picture));
+        button->setAccessibleDescription(QString::fromUtf8(description));
+        button->setIcon(pictures::toolButton(picture));
         button->setIconSize(QSize(20, 20));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setFont(buttonFont);
-        button->setGeometry(x, 3, 52, 35);
-        toolButtons_.insert(button->objectName(), button);
-        x += 51;
-    }
-    connect(toolButtons_.value(QStringLiteral("ExplorerButton1")), &QToolButton::clicked, this,
-            &MainWindow::readCaptureFile);
+        button->setFixedSize(52, 35);
+        toolbar_->addWidget(button);
+        return button;
+    };
+    MainWindowCommands& commands = commands_;
+    commands.readFileButton = addButton("ExplorerButton1", "開く", "Fileを開く", pictures::Tool::Open, "Fileを開く");
+    connect(commands.readFileButton, &QToolButton::clicked, this, &MainWindow::readCaptureFile);
+    // The composing commands and the settings dialog are bound by the program start.
+    commands.writeMailButton =
+        addButton("ExplorerButton2", "メール", "メールを出す", pictures::Tool::Mail, "メールを出す");
+    commands.membersButton =
+        addButton("ExplorerButton3", "メンバー", "メンバー一覧", pictures::Tool::Members, "メンバー一覧");
+    commands.editUploadButton =
+        addButton("ExplorerButton4", "編集", "ｱｯﾌﾟﾌｧｲﾙ編集", pictures::Tool::Edit, "ｱｯﾌﾟﾌｧｲﾙ編集");
+    commands.writeRoomButton =
+        addButton("ExplorerButton5", "書き込み", "ルームに書き込む", pictures::Tool::Write, "ルームに書き込む");
+    commands.settingsButton = addButton("ExplorerButton6", "設定", "", pictures::Tool::Settings, "設定メニュー");
 }
 
-QAction* MainWindow::action(const QString& name) const { return actions_.value(name); }
-QToolButton* MainWindow::toolButton(const QString& name) const { return toolButtons_.value(name); }
+QMenu* MainWindow::createPopupMenu() { return nullptr; }
 
-void MainWindow::FormCreate() {
+void MainWindow::startUp() {
     setWindowTitle(QStringLiteral("ミルカログビュワー"));
     state_.executableDir = executableDir();
     // The program directory, today's stamp, the room list, the callsign, the mail and room
@@ -271,14 +351,6 @@ void MainWindow::FormCreate() {
         parts_.setFileText(QStringLiteral("[Cannot open RoomList.TXT]  "));
     }
     logLoader_ = std::make_unique<LogLoader>(parts_);
-    browser_ = new ArticleBrowser(parts_, Panel1_, Panel4_, this);
-    connect(action(QStringLiteral("CopyC1")), &QAction::triggered, browser_, &ArticleBrowser::copySelection);
-    connect(action(QStringLiteral("SelectAllA1")), &QAction::triggered, browser_, &ArticleBrowser::selectAllText);
-    connect(action(QStringLiteral("KF1")), &QAction::triggered, browser_, &ArticleBrowser::chooseFont);
-    connect(action(QStringLiteral("toolb")), &QAction::triggered, browser_, &ArticleBrowser::toggleToolbar);
-    housekeeping_ = new ListHousekeeping(parts_, this);
-    connect(action(QStringLiteral("K4")), &QAction::triggered, housekeeping_, &ListHousekeeping::clearArticleList);
-    connect(action(QStringLiteral("KE1")), &QAction::triggered, housekeeping_, &ListHousekeeping::erasePastLog);
 
     // Read once, then taken in this order: the daily log is read before the other switches,
     // the font and the toolbar are set.
@@ -297,8 +369,6 @@ void MainWindow::FormCreate() {
     // The keyboard starts in the tree, also when the toolbar's buttons stand before it.
     parts_.tree->setFocus();
 }
-
-void MainWindow::rebuildTopLevel() { buildTopLevel(state_); }
 
 void MainWindow::applyFont() { parts_.applyFont(); }
 

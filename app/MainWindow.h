@@ -3,19 +3,16 @@
 // close question. It owns the shared state for the whole run.
 
 #include <QMainWindow>
-#include <QMap>
 #include <memory>
 
 #include "core/outline/ProgramState.h"
 #include "ui/common/MainWindowParts.h"
 
 class QAction;
-class QFrame;
-class QLabel;
 class QMenu;
-class QPlainTextEdit;
+class QSplitter;
+class QToolBar;
 class QToolButton;
-class QTreeView;
 
 namespace mirview {
 
@@ -27,6 +24,47 @@ class Prompter;
 class AboutDialog;
 class HelpWindow;
 
+// The menu items and toolbar buttons of the main window. A command reached from the main menu,
+// the tree's popup and the toolbar under different captions has one item or button in each;
+// the window binds its own commands where it makes them, the program start binds the others.
+struct MainWindowCommands {
+    // "ﾌｧｲﾙ(&F)"
+    QAction* readFileItem = nullptr;
+    QAction* clearListItem = nullptr;
+    QAction* erasePastLogItem = nullptr;
+    QAction* exitItem = nullptr;
+    // "編集(&E)"
+    QAction* copyItem = nullptr;
+    QAction* selectAllItem = nullptr;
+    // "機能(&A)"
+    QAction* writeMailItem = nullptr;
+    QAction* membersItem = nullptr;
+    QAction* editUploadItem = nullptr;
+    QAction* writeRoomItem = nullptr;
+    QAction* callBoardItem = nullptr;
+    // "設定(&O)"
+    QAction* settingsItem = nullptr;
+    QAction* fontItem = nullptr;
+    QAction* toolbarItem = nullptr;
+    // "ﾍﾙﾌﾟ(&H)"
+    QAction* helpItem = nullptr;
+    QAction* aboutItem = nullptr;
+    // The tree's popup.
+    QAction* replyPopupItem = nullptr;
+    QAction* writeRoomPopupItem = nullptr;
+    QAction* writeMailPopupItem = nullptr;
+    QAction* readFilePopupItem = nullptr;
+    QAction* settingsPopupItem = nullptr;
+    QAction* editUploadPopupItem = nullptr;
+    // The toolbar, left to right.
+    QToolButton* readFileButton = nullptr;
+    QToolButton* writeMailButton = nullptr;
+    QToolButton* membersButton = nullptr;
+    QToolButton* editUploadButton = nullptr;
+    QToolButton* writeRoomButton = nullptr;
+    QToolButton* settingsButton = nullptr;
+};
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -34,19 +72,15 @@ public:
     ~MainWindow() override;
 
     // Builds the shared state and the window's content; reads at start what the settings ask.
-    void FormCreate();
-    void rebuildTopLevel();
+    void startUp();
     void applyFont();
 
     MainWindowParts& parts() { return parts_; }
     ProgramState& state() { return state_; }
     LogLoader& logLoader() { return *logLoader_; }
     ArticleBrowser& browser() { return *browser_; }
-    ListHousekeeping& housekeeping() { return *housekeeping_; }
-    // A menu item or toolbar button by its object name (K3, KUpLoad1, ExplorerButton1 ...).
-    QAction* action(const QString& name) const;
-    QToolButton* toolButton(const QString& name) const;
-    QMenu* treeMenu() const { return Menu1_; }
+    const MainWindowCommands& commands() const { return commands_; }
+    QMenu* treeMenu() const { return treeMenu_; }
     QString fontName() const { return parts_.fontName; }
     int fontSize() const { return parts_.fontSize; }
 
@@ -57,15 +91,17 @@ public:
     // The About box is made at start, in its place in the order the windows are created.
     void createAboutBox();
     bool confirmClose();
+    // None: the toolbar is shown and hidden by its menu tick only, not by a menu of the window's.
+    QMenu* createPopupMenu() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildWidgets();
-    void buildMenus();
-    void buildToolbar();
-    QAction* addItem(QMenu* menu, const QString& name, const QString& caption);
+    void createActions();
+    void createToolbar();
+    QAction* addItem(QMenu* menu, const char* name, const char* caption);
 
     ProgramState state_;
     Prompter& prompter_;
@@ -74,11 +110,10 @@ private:
     std::unique_ptr<LogLoader> logLoader_;
     ArticleBrowser* browser_ = nullptr;
     ListHousekeeping* housekeeping_ = nullptr;
-    QMap<QString, QAction*> actions_;
-    QMap<QString, QToolButton*> toolButtons_;
-    QMenu* Menu1_ = nullptr;
-    QFrame* Panel1_ = nullptr;
-    QWidget* Panel4_ = nullptr;
+    MainWindowCommands commands_;
+    QMenu* treeMenu_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QSplitter* splitter_ = nullptr;
     AboutDialog* aboutBox_ = nullptr;
     HelpWindow* helpWindow_ = nullptr;
 };

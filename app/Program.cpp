@@ -25,7 +25,7 @@ namespace mirview {
 Program::Program(Prompter& prompter) : prompter_(prompter) {
     // The main window first: its creation reads the start-up settings and today's log.
     form1_ = std::make_unique<MainWindow>(prompter_);
-    form1_->FormCreate();
+    form1_->startUp();
     // Then, in this order: the directory picker, the setup wizard (which runs now when its flag
     // file is present), the settings dialog, the About box, the mail dialogs and member list,
     // the room-message dialog, and the dialogs of a call.
@@ -53,45 +53,32 @@ Program::Program(Prompter& prompter) : prompter_(prompter) {
 Program::~Program() = default;
 
 void Program::connectCommands() {
-    // The settings dialog: main menu, tree popup and toolbar run the same command.
-    for (const char* item : {"K2", "KS1"}) {
-        QObject::connect(form1_->action(QString::fromUtf8(item)), &QAction::triggered, setUp_.get(),
-                         &SettingsDialog::openSettings);
-    }
-    QObject::connect(form1_->toolButton(QStringLiteral("ExplorerButton6")), &QToolButton::clicked, setUp_.get(),
-                     &SettingsDialog::openSettings);
+    const MainWindowCommands& window = form1_->commands();
+    // Where the main menu, the tree's popup and the toolbar each have an item for one command,
+    // every one of them runs that very command.
+    SettingsDialog* settings = setUp_.get();
+    for (QAction* item : {window.settingsItem, window.settingsPopupItem})
+        QObject::connect(item, &QAction::triggered, settings, &SettingsDialog::openSettings);
+    QObject::connect(window.settingsButton, &QToolButton::clicked, settings, &SettingsDialog::openSettings);
 
-    // The composing commands. KE2 of the tree popup names the upload file's editing too.
     Composer* composer = composer_.get();
-    const struct {
-        const char* item;
-        void (Composer::*command)();
-    } items[] = {
-        {"K3", &Composer::writeReply},      {"K7", &Composer::writeRoomMessage}, {"KR1", &Composer::writeRoomMessage},
-        {"KW1", &Composer::writeMail},      {"K8", &Composer::writeMail},        {"K6", &Composer::showMembers},
-        {"KO1", &Composer::editUploadFile}, {"KE2", &Composer::editUploadFile},
-    };
-    for (const auto& entry : items) {
-        QObject::connect(form1_->action(QString::fromUtf8(entry.item)), &QAction::triggered, composer, entry.command);
-    }
-    const struct {
-        const char* button;
-        void (Composer::*command)();
-    } buttons[] = {
-        {"ExplorerButton2", &Composer::writeMail},
-        {"ExplorerButton3", &Composer::showMembers},
-        {"ExplorerButton4", &Composer::editUploadFile},
-        {"ExplorerButton5", &Composer::writeRoomMessage},
-    };
-    for (const auto& entry : buttons) {
-        QObject::connect(form1_->toolButton(QString::fromUtf8(entry.button)), &QToolButton::clicked, composer,
-                         entry.command);
-    }
+    QObject::connect(window.replyPopupItem, &QAction::triggered, composer, &Composer::writeReply);
     form1_->browser().reply = [composer] { composer->writeReply(); };
+    for (QAction* item : {window.writeRoomItem, window.writeRoomPopupItem})
+        QObject::connect(item, &QAction::triggered, composer, &Composer::writeRoomMessage);
+    QObject::connect(window.writeRoomButton, &QToolButton::clicked, composer, &Composer::writeRoomMessage);
+    for (QAction* item : {window.writeMailItem, window.writeMailPopupItem})
+        QObject::connect(item, &QAction::triggered, composer, &Composer::writeMail);
+    QObject::connect(window.writeMailButton, &QToolButton::clicked, composer, &Composer::writeMail);
+    QObject::connect(window.membersItem, &QAction::triggered, composer, &Composer::showMembers);
+    QObject::connect(window.membersButton, &QToolButton::clicked, composer, &Composer::showMembers);
+    // The popup's item of the upload file's editing runs it too.
+    for (QAction* item : {window.editUploadItem, window.editUploadPopupItem})
+        QObject::connect(item, &QAction::triggered, composer, &Composer::editUploadFile);
+    QObject::connect(window.editUploadButton, &QToolButton::clicked, composer, &Composer::editUploadFile);
 
     BoardCall* call = unreadCall_.get();
-    QObject::connect(form1_->action(QStringLiteral("K5")), &QAction::triggered, form1_.get(),
-                     [call] { call->callBoard(); });
+    QObject::connect(window.callBoardItem, &QAction::triggered, form1_.get(), [call] { call->callBoard(); });
 }
 
 }  // namespace mirview

@@ -1,7 +1,6 @@
 // Keyboard and screen-reader access: every window the program makes, seen through Qt's
 // accessibility interface in process; and whole rounds of work done by keyboard alone.
 
-#include <sys/stat.h>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -30,13 +29,15 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "core/text/TextFile.h"
-#include "tests/support/ScriptedPrompter.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/NamedControls.h"
+#include "tests/support/ProgramHome.h"
 #include "ui/board/CallProgressDialog.h"
 #include "ui/common/OutlineModel.h"
 #include "ui/compose/MailFormDialog.h"
 
 using namespace mirview;
+using test::menuItem;
+using test::toolbarButton;
 
 namespace {
 
@@ -59,9 +60,11 @@ QString focusName() {
 QAccessibleInterface* accessible(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
 
 // The parts of Qt's composite controls (a tab bar's scroll buttons, a combo box's popup, a
-// view's header and scroll bars, the menu bar's extension button) are Qt's own, not the program's controls.
+// view's header and scroll bars, the menu bar's and the toolbar's extension buttons) are Qt's own, not
+// the program's controls.
 bool partOfQtControl(const QWidget* w, const QWidget* window) {
     if (qobject_cast<const QScrollBar*>(w) || qobject_cast<const QHeaderView*>(w)) return true;
+    if (w->objectName() == QLatin1String("qt_toolbar_ext_button")) return true;
     for (const QWidget* up = w->parentWidget(); up && up != window; up = up->parentWidget()) {
         if (qobject_cast<const QTabBar*>(up) || qobject_cast<const QComboBox*>(up) || qobject_cast<const QMenuBar*>(up))
             return true;
@@ -129,34 +132,20 @@ const Bytes kCapture =
 
 }  // namespace
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public QObject, test::ProgramHome {
     Q_OBJECT
-
-    std::unique_ptr<test::TempDir> dir;
-    test::ScriptedPrompter prompter;
 
     // A user with the toolbar shown, an editor script that types one line into the file it is
     // given and notes each start, a work and an upload directory, one room and one member.
     void setUpProgramDir() {
-        const std::string script = dir->file("edit.sh");
-        writeFileAtomic(script, "#!/bin/sh\nprintf 'typed\\r\\n' >> \"$1\"\nprintf '%s\\n' \"$1\" >> '" +
-                                    dir->file("starts") + "'\n");
-        ::chmod(script.c_str(), 0755);
-        std::filesystem::create_directory(dir->file("work"));
-        std::filesystem::create_directory(dir->file("up"));
-        writeFileAtomic(dir->file("MIRVIEW.INI"),
-                        "[Data]\r\nCallSign=JA1ABC\r\nInyou=>\r\nSign=de JA1ABC\r\nToolBar=1\r\n\r\n"
-                        "[Dir]\r\nEditorPath=" +
-                            script + "\r\nTmpDir=" + dir->file("work/") + "\r\nUpFile=" + dir->file("up/") +
-                            "\r\nLogPath=" + dir->path() + "\r\n");
-        writeFileAtomic(dir->file("RoomList.TXT"), "  1. SALON    : room\r\n");
+        setUpEditingUser("printf 'typed\\r\\n' >> \"$1\"\nprintf '%s\\n' \"$1\" >> '" + dir->file("starts") + "'\n");
         writeFileAtomic(dir->file("Member.txt"), "JR1ABC\r\n");
         writeFileAtomic(dir->file("capture.log"), kCapture);
     }
 
     // Every window of the program: the main window, the dialogs it owns and the help window.
     static QList<QWidget*> programWindows(MainWindow& form) {
-        form.action(QStringLiteral("KU1"))->trigger();
+        menuItem(form, "KU1")->trigger();
         QList<QWidget*> windows{&form};
         for (QWidget* w : form.findChildren<QWidget*>()) {
             if (w->isWindow() && !qobject_cast<QMenu*>(w) && !partOfQtControl(w, &form) && w->parentWidget() == &form)
@@ -168,9 +157,7 @@ class AccessibilityTest : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<test::TempDir>();
-        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir->path()));
-        prompter = test::ScriptedPrompter();
+        renewProgramHome();
         setUpProgramDir();
     }
 
@@ -227,13 +214,13 @@ private slots:
 
         // The toolbar's buttons are named by their captions and described by their hints.
         for (const char* name : {"ExplorerButton1", "ExplorerButton5"}) {
-            QToolButton* button = form.toolButton(QString::fromUtf8(name));
+            QToolButton* button = toolbarButton(form, name);
             QCOMPARE(accessible(button)->text(QAccessible::Name), button->text());
             QCOMPARE(accessible(button)->text(QAccessible::Description), button->toolTip());
         }
         // The tree's rows are read by their text.
         prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
-        form.action(QStringLiteral("KUpLoad1"))->trigger();
+        menuItem(form, "KUpLoad1")->trigger();
         QAccessibleInterface* tree = accessible(form.parts().tree);
         QStringList rows;
         for (int i = 0; i < tree->childCount(); ++i) rows << tree->child(i)->text(QAccessible::Name);
@@ -340,13 +327,13 @@ private slots:
         };
         for (int round = 0; round < 2; ++round) {
             prompter.dialogs.push_back(note);
-            form.action(QStringLiteral("K7"))->trigger();
+            menuItem(form, "K7")->trigger();
             prompter.dialogs.push_back(note);
-            form.action(QStringLiteral("K2"))->trigger();
+            menuItem(form, "K2")->trigger();
             prompter.dialogs.push_back(note);
-            form.action(QStringLiteral("K5"))->trigger();
+            menuItem(form, "K5")->trigger();
             prompter.dialogs.push_back(note);
-            form.action(QStringLiteral("Aboutthisapplication1"))->trigger();
+            menuItem(form, "Aboutthisapplication1")->trigger();
             // The mail: a recipient typed and added by keyboard, then "編集開始" by Enter.
             prompter.dialogs.push_back([&](QDialog& d) {
                 note(d);
@@ -359,7 +346,7 @@ private slots:
                 return d.result();
             });
             prompter.dialogs.push_back(note);
-            form.action(QStringLiteral("KW1"))->trigger();
+            menuItem(form, "KW1")->trigger();
         }
         const QStringList once{"BtnBottomDlg1:Edit1", "SetUp:CallSign",        "OKBottomDlg:OKBtn",
                                "AboutBox:OKButton",   "BtnBottomDlg:ListBox2", "Form6:Edit1"};
@@ -428,12 +415,12 @@ private slots:
             }
             return effect;
         };
-        const QStringList byButton = run([&] { form.toolButton(button)->click(); });
-        const QStringList byItem = run([&] { form.action(item)->trigger(); });
+        const QStringList byButton = run([&] { toolbarButton(form, button)->click(); });
+        const QStringList byItem = run([&] { menuItem(form, item)->trigger(); });
         QVERIFY(!byButton.isEmpty());
         QCOMPARE(byItem, byButton);
         // The item is reached from the keyboard: its menu's mnemonic and its own.
-        QVERIFY(!QKeySequence::mnemonic(form.action(item)->text()).isEmpty());
+        QVERIFY(!QKeySequence::mnemonic(menuItem(form, item)->text()).isEmpty());
     }
 
     // (b) One round by keyboard alone: the file command through its menu mnemonic, the article
@@ -522,7 +509,7 @@ private slots:
         QCOMPARE(accessible(to)->text(QAccessible::Name), QStringLiteral("JR1ABC | "));
 
         prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
-        form.action(QStringLiteral("KUpLoad1"))->trigger();
+        menuItem(form, "KUpLoad1")->trigger();
         QCOMPARE(accessible(form.parts().stateLabel)->text(QAccessible::Name), QStringLiteral("待機中"));
     }
 };

@@ -7,27 +7,27 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
 #include "app/MainWindow.h"
 #include "core/text/TextFile.h"
-#include "tests/support/ScriptedPrompter.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/NamedControls.h"
+#include "tests/support/ProgramHome.h"
 #include "ui/common/OutlineModel.h"
 #include "ui/common/QtText.h"
 
 using namespace mirview;
+using test::menuItem;
+using test::toolbarButton;
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, test::ProgramHome {
     Q_OBJECT
-
-    std::unique_ptr<test::TempDir> dir;
-    test::ScriptedPrompter prompter;
 
     std::unique_ptr<MainWindow> start() {
         auto form = std::make_unique<MainWindow>(prompter);
-        form->FormCreate();
+        form->startUp();
         return form;
     }
     QStringList topLevelTexts(MainWindow& form) {
@@ -38,11 +38,7 @@ class MainWindowTest : public QObject {
     }
 
 private slots:
-    void init() {
-        dir = std::make_unique<test::TempDir>();
-        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir->path()));
-        prompter = test::ScriptedPrompter();
-    }
+    void init() { renewProgramHome(); }
 
     void startsWithNoSettingsAsANewUserSeesIt() {
         writeFileAtomic(dir->file("RoomList.TXT"), "");
@@ -50,7 +46,7 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("ミルカログビュワー"));
         QCOMPARE(topLevelTexts(*form), QStringList{QStringLiteral("    [MAIL]    : JA1+++局宛のメールが届きます.")});
         QVERIFY(!form->parts().toolbar->isVisibleTo(form.get()));
-        QVERIFY(!form->action(QStringLiteral("toolb"))->isChecked());
+        QVERIFY(!menuItem(*form, "toolb")->isChecked());
         QCOMPARE(form->fontName(), QStringLiteral("SYSTEM"));
         QCOMPARE(form->fontSize(), 10);
         QCOMPARE(form->parts().stateLabel->text(), QStringLiteral("待機中"));
@@ -101,7 +97,7 @@ private slots:
         QFETCH(QString, shortcut);
         QFETCH(bool, enabled);
         auto form = start();
-        QAction* item = form->action(name);
+        QAction* item = menuItem(*form, name);
         QVERIFY2(item, qPrintable(name));
         QCOMPARE(item->text(), caption);
         QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), shortcut);
@@ -123,19 +119,33 @@ private slots:
     }
 
     void toolbarButtonsCarryCaptionsAndHints() {
+        writeFileAtomic(dir->file("mirview.ini"), "[Data]\r\nToolBar=1\r\n");
         auto form = start();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         const char* expected[][3] = {
             {"ExplorerButton1", "開く", "Fileを開く"},           {"ExplorerButton2", "メール", "メールを出す"},
             {"ExplorerButton3", "メンバー", "メンバー一覧"},     {"ExplorerButton4", "編集", "ｱｯﾌﾟﾌｧｲﾙ編集"},
             {"ExplorerButton5", "書き込み", "ルームに書き込む"}, {"ExplorerButton6", "設定", ""}};
+        auto* toolbar = form->findChild<QToolBar*>(QStringLiteral("Panel5"));
+        QVERIFY(toolbar);
+        QVERIFY(!toolbar->isMovable());
+        QVERIFY(!toolbar->isFloatable());
+        QCOMPARE(toolbar->height(), 40);
+        QCOMPARE(form->createPopupMenu(), nullptr);
+        // Side by side from the left edge, in this order, each 52 by 35 within the toolbar's height.
         int x = 0;
         for (const auto& e : expected) {
-            QToolButton* button = form->toolButton(QString::fromUtf8(e[0]));
-            QVERIFY(button);
+            QToolButton* button = toolbarButton(*form, e[0]);
+            QCOMPARE(button->parentWidget(), toolbar);
             QCOMPARE(button->text(), QString::fromUtf8(e[1]));
             QCOMPARE(button->toolTip(), QString::fromUtf8(e[2]));
-            QCOMPARE(button->geometry(), QRect(x, 3, 52, 35));
-            x += 51;
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            QCOMPARE(button->iconSize(), QSize(20, 20));
+            QCOMPARE(button->size(), QSize(52, 35));
+            QCOMPARE(button->x(), x);
+            QVERIFY(button->y() >= 0 && button->geometry().bottom() < toolbar->height());
+            x += 52;
         }
     }
 
@@ -150,7 +160,7 @@ private slots:
                                                     QStringLiteral("  1. SALON    : ﾕｰｽﾞｰ"), QString(),
                                                     QStringLiteral("  8. QA"), QStringLiteral("  8. QA")}));
         QVERIFY(form->parts().toolbar->isVisibleTo(form.get()));
-        QVERIFY(form->action(QStringLiteral("toolb"))->isChecked());
+        QVERIFY(menuItem(*form, "toolb")->isChecked());
         QCOMPARE(form->fontName(), QString(31, u'F'));
         QCOMPARE(form->fontSize(), 14);
     }
@@ -171,7 +181,7 @@ private slots:
         auto form = start();
         form->show();
         prompter.answers = {false};
-        form->action(QStringLiteral("K1"))->trigger();
+        menuItem(*form, "K1")->trigger();
         QVERIFY(form->isVisible());
         QCOMPARE(prompter.asked.back().caption, QStringLiteral("MView1.00"));
         QCOMPARE(prompter.asked.back().text, QStringLiteral("終了してよろしいですか？"));
@@ -191,7 +201,7 @@ private slots:
             box.hide();
             return int(QDialog::Accepted);
         });
-        form->action(QStringLiteral("Aboutthisapplication1"))->trigger();
+        menuItem(*form, "Aboutthisapplication1")->trigger();
         QCOMPARE(prompter.asked.back().text, QStringLiteral("About..."));
         QTest::qWait(200);
         QDialog* box = form->findChild<QDialog*>(QStringLiteral("AboutBox"));
@@ -204,7 +214,7 @@ private slots:
 
     void helpShowsTheBundledManual() {
         auto form = start();
-        form->action(QStringLiteral("KU1"))->trigger();
+        menuItem(*form, "KU1")->trigger();
         auto* text = form->findChild<QPlainTextEdit*>(QStringLiteral("HelpText"));
         QVERIFY(text);
         QVERIFY(text->toPlainText().contains(QStringLiteral("最新未読の読み出し")));

@@ -12,24 +12,19 @@
 #include "app/Program.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
-#include "tests/support/ScriptedPrompter.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/NamedControls.h"
+#include "tests/support/ProgramHome.h"
 #include "ui/settings/SettingsDialog.h"
 
 using namespace mirview;
+using test::menuItem;
+using test::toolbarButton;
 
-class StartWiringTest : public QObject {
+class StartWiringTest : public QObject, test::ProgramHome {
     Q_OBJECT
 
-    std::unique_ptr<test::TempDir> dir;
-    test::ScriptedPrompter prompter;
-
 private slots:
-    void init() {
-        dir = std::make_unique<test::TempDir>();
-        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir->path()));
-        prompter = test::ScriptedPrompter();
-    }
+    void init() { renewProgramHome(); }
 
     void wizardRunsBeforeTheSettingsDialogLoads() {
         writeFileAtomic(dir->file("MirWiz.flg"), "");
@@ -59,15 +54,15 @@ private slots:
     void menuPopupAndToolbarOpenTheSettingsDialog() {
         Program program(prompter);
         MainWindow& form = program.mainWindow();
-        form.action(QStringLiteral("K2"))->trigger();
-        form.action(QStringLiteral("KS1"))->trigger();
-        form.toolButton(QStringLiteral("ExplorerButton6"))->click();
+        menuItem(form, "K2")->trigger();
+        menuItem(form, "KS1")->trigger();
+        toolbarButton(form, "ExplorerButton6")->click();
         QStringList opened;
         for (const auto& asked : prompter.asked) opened << asked.caption + u' ' + asked.text;
         QCOMPARE(opened, QStringList(3, QStringLiteral("SetUp 設定")));
         // Each opening loads the program's live settings as the dialog's fields show them.
         writeFileAtomic(dir->file("MIRVIEW.INI"), "[Data]\r\nSign=de JA1NEW\r\n");
-        form.action(QStringLiteral("K2"))->trigger();
+        menuItem(form, "K2")->trigger();
         QCOMPARE(program.liveSettings().sign, Bytes("de JA1NEW"));
     }
 };

@@ -28,7 +28,7 @@ struct MainWindowParts {
     QPlainTextEdit* viewer = nullptr;
     QLabel* stateLabel = nullptr;    // reading and display state
     QLabel* fileLabel = nullptr;     // "[Cannot open LOG File.]  "
-    QWidget* toolbar = nullptr;      // Panel5
+    QWidget* toolbar = nullptr;      // the toolbar, shown or hidden as a whole
     QAction* replyAction = nullptr;  // reply, enabled while an article is chosen
     QAction* copyAction = nullptr;
     QAction* selectAllAction = nullptr;

@@ -3,9 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QTreeView>
@@ -61,27 +59,26 @@ void ArticleView::showViewText() const {
     parts_.viewer->setPalette(palette);
 }
 
-ArticleBrowser::ArticleBrowser(MainWindowParts& parts, QWidget* treePanel, QWidget* splitter, QObject* parent)
-    : QObject(parent), parts_(parts), display_(parts), treePanel_(treePanel), splitter_(splitter) {
-    QTreeView* sheet = parts_.tree;
+ArticleBrowser::ArticleBrowser(MainWindowParts& parts, QObject* parent)
+    : QObject(parent), parts_(parts), articleView_(parts) {
+    QTreeView* tree = parts_.tree;
     QPlainTextEdit* view = parts_.viewer;
-    sheet->installEventFilter(this);
-    sheet->viewport()->installEventFilter(this);
+    tree->installEventFilter(this);
+    tree->viewport()->installEventFilter(this);
     // A key that moves the selection and a click on another node both arrive here.
-    connect(sheet->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         pressMovedCurrent_ = true;
         treeClicked();
     });
     // A click on the node that is already current moves nothing, yet is a click.
-    connect(sheet, &QAbstractItemView::clicked, this, [this] {
+    connect(tree, &QAbstractItemView::clicked, this, [this] {
         if (!pressMovedCurrent_) treeClicked();
         pressMovedCurrent_ = false;
     });
-    connect(sheet, &QAbstractItemView::doubleClicked, this, &ArticleBrowser::treeDoubleClicked);
+    connect(tree, &QAbstractItemView::doubleClicked, this, &ArticleBrowser::treeDoubleClicked);
     connect(view, &QPlainTextEdit::textChanged, this, &ArticleBrowser::viewChanged);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
-    if (splitter_) splitter_->installEventFilter(this);
 }
 
 int ArticleBrowser::nodeLevel(NodeId node) const { return node == kNoNode ? 0 : parts_.state.outline.node(node).level; }
@@ -93,18 +90,18 @@ void ArticleBrowser::enableReplyByLevel(NodeId node) {
 }
 
 void ArticleBrowser::showArticle() {
-    display_.showArticle();
+    articleView_.showArticle();
     displayReady_ = true;
-    display_.showViewText();
+    articleView_.showViewText();
 }
 
 void ArticleBrowser::treeClicked() {
     const NodeId node = parts_.selectedNode();
     if (displayReady_ && nodeLevel(node) == 2) {
-        display_.hideViewText();
+        articleView_.hideViewText();
         displayReady_ = false;
         showArticle();
-        display_.showViewText();
+        articleView_.showViewText();
     } else {
         enableReplyByLevel(node);
     }
@@ -175,26 +172,6 @@ void ArticleBrowser::chooseFont() {
 
 void ArticleBrowser::toggleToolbar() { parts_.showToolbar(!parts_.toolbarShown()); }
 
-void ArticleBrowser::startSplitterDrag() { dragging_ = true; }
-
-void ArticleBrowser::dragSplitter(int y) {
-    if (dragging_) growTreePanel(y);
-}
-
-void ArticleBrowser::endSplitterDrag(int y) {
-    if (!dragging_) return;
-    growTreePanel(y);
-    dragging_ = false;
-}
-
-void ArticleBrowser::growTreePanel(int dy) {
-    if (!treePanel_) return;
-    treePanel_->setFixedHeight(std::max(0, treePanel_->minimumHeight() + dy));
-    // The bar sits under the panel: lay out now so that the next pointer position is taken
-    // from where the bar has moved to.
-    if (QWidget* holder = treePanel_->parentWidget(); holder && holder->layout()) holder->layout()->activate();
-}
-
 bool ArticleBrowser::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == parts_.tree) {
@@ -211,14 +188,6 @@ bool ArticleBrowser::eventFilter(QObject* watched, QEvent* event) {
             inViewRelease_ = false;
             viewMouseReleased();
             return true;
-        }
-    } else if (watched == splitter_) {
-        if (type == QEvent::MouseButtonPress) {
-            startSplitterDrag();
-        } else if (type == QEvent::MouseMove) {
-            dragSplitter(qRound(static_cast<QMouseEvent*>(event)->position().y()));
-        } else if (type == QEvent::MouseButtonRelease) {
-            endSplitterDrag(qRound(static_cast<QMouseEvent*>(event)->position().y()));
         }
     }
     return QObject::eventFilter(watched, event);

@@ -1,6 +1,6 @@
 #pragma once
 // The tree and the viewer at work: choosing an article shows it, the reply item follows the
-// selection, copy and select-all, the font, the toolbar switch and the splitter bar.
+// selection, copy and select-all, the font and the toolbar switch.
 
 #include <QColor>
 #include <QObject>
@@ -9,9 +9,6 @@
 #include "ui/common/MainWindowParts.h"
 
 class QEvent;
-class QKeyEvent;
-class QMouseEvent;
-class QWidget;
 
 namespace mirview {
 
@@ -34,8 +31,7 @@ private:
 class ArticleBrowser : public QObject {
     Q_OBJECT
 public:
-    // `splitter` is the bar between the tree's panel and the viewer; `treePanel` the panel it resizes.
-    ArticleBrowser(MainWindowParts& parts, QWidget* treePanel, QWidget* splitter, QObject* parent = nullptr);
+    explicit ArticleBrowser(MainWindowParts& parts, QObject* parent = nullptr);
 
     // Runs the reply command; set by the composing commands.
     std::function<void()> reply;
@@ -51,9 +47,6 @@ public:
     void selectAllText();
     void chooseFont();
     void toggleToolbar();
-    void startSplitterDrag();
-    void dragSplitter(int y);
-    void endSplitterDrag(int y);
 
     bool displayReady() const { return displayReady_; }
 
@@ -63,14 +56,10 @@ protected:
 private:
     void enableReplyByLevel(NodeId node);
     int nodeLevel(NodeId node) const;
-    void growTreePanel(int dy);
 
     MainWindowParts& parts_;
-    ArticleView display_;
-    QWidget* treePanel_;
-    QWidget* splitter_;
+    ArticleView articleView_;
     bool displayReady_ = true;
-    bool dragging_ = false;
     // A mouse press that moved the tree's current node has already been shown as a click.
     bool pressMovedCurrent_ = false;
     bool inViewRelease_ = false;

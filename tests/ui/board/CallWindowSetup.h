@@ -52,7 +52,7 @@ private:
 struct CallWindow {
     CallWindow(Prompter& prompter, Settings& live) {
         form = std::make_unique<MainWindow>(prompter);
-        form->FormCreate();
+        form->startUp();
         confirmDialog = std::make_unique<CallConfirmDialog>(form.get());
         progressDialog = std::make_unique<CallProgressDialog>(form->parts(), form.get());
         uploadDialog = std::make_unique<PendingUploadDialog>(form.get());

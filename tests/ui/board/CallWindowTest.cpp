@@ -17,6 +17,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "core/settings/Settings.h"
+#include "tests/support/NamedControls.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/board/CallWindowSetup.h"
@@ -27,6 +28,7 @@
 extern char** environ;
 
 using namespace mirview;
+using test::menuItem;
 
 namespace {
 
@@ -191,7 +193,7 @@ private slots:
         writeSettings("COM1", "RbbsCall=JA1RBS\r\n");
         Program program(prompter);
         prompter.dialogs = {answer(QDialog::Rejected)};
-        program.mainWindow().action(QStringLiteral("K5"))->trigger();
+        menuItem(program.mainWindow(), "K5")->trigger();
         QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
         QCOMPARE(program.liveSettings().call.boardCall, Bytes("JA1RBS"));
         QCOMPARE(program.mainWindow().parts().stateLabel->text(), QStringLiteral("待機中"));

@@ -2,7 +2,6 @@
 // command, and a new user's round (read a capture, reply, write to a room, mail, open the upload
 // file) leaves the three blocks in the upload file, newest first.
 
-#include <sys/stat.h>
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,13 +14,15 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
-#include "tests/support/ScriptedPrompter.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/NamedControls.h"
+#include "tests/support/ProgramHome.h"
 #include "ui/common/OutlineModel.h"
 #include "ui/compose/MemberListWindow.h"
 #include "ui/reading/ArticleBrowser.h"
 
 using namespace mirview;
+using test::menuItem;
+using test::toolbarButton;
 
 namespace {
 
@@ -36,42 +37,18 @@ T* child(QWidget& parent, const char* name) {
 
 }  // namespace
 
-class ComposeRoundTest : public QObject {
+class ComposeRoundTest : public QObject, test::ProgramHome {
     Q_OBJECT
 
-    std::unique_ptr<test::TempDir> dir;
-    test::ScriptedPrompter prompter;
-
-    // The settings of a new user, with an editor script in place of a window editor: it types a
-    // line into the work file, and keeps a copy of any other file it is opened on.
-    void setUpProgramDir(const std::string& editorBody) {
-        const std::string script = dir->file("edit.sh");
-        writeFileAtomic(script, "#!/bin/sh\n" + editorBody);
-        ::chmod(script.c_str(), 0755);
-        std::filesystem::create_directory(dir->file("work"));
-        std::filesystem::create_directory(dir->file("up"));
-        writeFileAtomic(dir->file("MIRVIEW.INI"),
-                        "[Data]\r\nCallSign=JA1ABC\r\nInyou=>\r\nSign=de JA1ABC\r\nToolBar=1\r\n\r\n"
-                        "[Dir]\r\nEditorPath=" +
-                            script + "\r\nTmpDir=" + dir->file("work/") + "\r\nUpFile=" + dir->file("up/") +
-                            "\r\nLogPath=" + dir->path() + "\r\n");
-        writeFileAtomic(dir->file("RoomList.TXT"), "  1. SALON    : room\r\n");
-    }
-
 private slots:
-    void init() {
-        dir = std::make_unique<test::TempDir>();
-        qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir->path()));
-        prompter = test::ScriptedPrompter();
-    }
+    void init() { renewProgramHome(); }
 
     void everyItemAndButtonReachesItsCommand() {
-        setUpProgramDir("printf 'x\\n' >> '" + dir->file("starts") + "'\n");
+        setUpEditingUser("printf 'x\\n' >> '" + dir->file("starts") + "'\n");
         Program program(prompter);
         MainWindow& form = program.mainWindow();
-        for (const char* item : {"K7", "KR1", "KW1", "K8"}) form.action(QString::fromUtf8(item))->trigger();
-        for (const char* button : {"ExplorerButton5", "ExplorerButton2"})
-            form.toolButton(QString::fromUtf8(button))->click();
+        for (const char* item : {"K7", "KR1", "KW1", "K8"}) menuItem(form, item)->trigger();
+        for (const char* button : {"ExplorerButton5", "ExplorerButton2"}) toolbarButton(form, button)->click();
         QCOMPARE(prompter.texts(QStringLiteral("dialog")),
                  (QStringList{QStringLiteral("メッセージ書き込み"), QStringLiteral("メッセージ書き込み"),
                               QStringLiteral("メール書き込み"), QStringLiteral("メール書き込み"),
@@ -79,21 +56,21 @@ private slots:
 
         auto* members = form.findChild<MemberListWindow*>(QStringLiteral("Form7"));
         QVERIFY(members);
-        form.action(QStringLiteral("K6"))->trigger();
+        menuItem(form, "K6")->trigger();
         QVERIFY(members->isVisible());
         members->hide();
-        form.toolButton(QStringLiteral("ExplorerButton3"))->click();
+        toolbarButton(form, "ExplorerButton3")->click();
         QVERIFY(members->isVisible());
 
         // The upload file's editing: menu, toolbar and the tree popup's item of the same name.
-        form.action(QStringLiteral("KO1"))->trigger();
-        form.toolButton(QStringLiteral("ExplorerButton4"))->click();
-        form.action(QStringLiteral("KE2"))->trigger();
+        menuItem(form, "KO1")->trigger();
+        toolbarButton(form, "ExplorerButton4")->click();
+        menuItem(form, "KE2")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(dir->file("starts")), Bytes("x\nx\nx\n"), 60000);
     }
 
     void aNewUsersRound() {
-        setUpProgramDir(
+        setUpEditingUser(
             "case \"$1\" in\n"
             "  *'tmp.$$$') printf 'typed\\r\\n' >> \"$1\" ;;\n"
             "  *) cp \"$1\" '" +
@@ -108,7 +85,7 @@ private slots:
 
         // Read the capture and answer its article with a double click.
         prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
-        form.action(QStringLiteral("KUpLoad1"))->trigger();
+        menuItem(form, "KUpLoad1")->trigger();
         const NodeId article = form.state().outline.findFirstByText("SALON #0121/JR1ABC  [Meeting ]");
         QVERIFY(article != kNoNode);
         QTreeView* sheet = form.parts().tree;
@@ -132,7 +109,7 @@ private slots:
             return dialog.result();
         });
         prompter.answers.push_back(true);
-        form.action(QStringLiteral("KR1"))->trigger();
+        menuItem(form, "KR1")->trigger();
 
         // A mail from the toolbar, to the author met in the capture.
         prompter.dialogs.push_back([](QDialog& dialog) {
@@ -148,10 +125,10 @@ private slots:
             child<QPushButton>(dialog, "BitBtn1")->click();
             return dialog.result();
         });
-        form.toolButton(QStringLiteral("ExplorerButton2"))->click();
+        toolbarButton(form, "ExplorerButton2")->click();
 
         // The upload file in the editor: the three blocks, newest first.
-        form.action(QStringLiteral("KO1"))->trigger();
+        menuItem(form, "KO1")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(dir->file("opened")), 60000);
         QCOMPARE(fileBytes(dir->file("opened")),
                  Bytes("W JR1ABC\r\nmeet\r\n\r\nsee you\r\n\r\nde JA1ABC\r\n.\r\n"

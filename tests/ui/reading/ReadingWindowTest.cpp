@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "core/settings/ProfileFile.h"
 #include "core/settings/SideFiles.h"
 #include "core/text/TextFile.h"
+#include "tests/support/NamedControls.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 #include "ui/common/OutlineModel.h"
@@ -24,6 +26,7 @@
 #include "ui/reading/LogLoader.h"
 
 using namespace mirview;
+using test::menuItem;
 
 namespace {
 
@@ -77,7 +80,7 @@ QString joined(const Lines& lines) {
 
 }  // namespace
 
-class LibraryWindowTest : public QObject {
+class ReadingWindowTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TempDir> dir;
@@ -91,14 +94,14 @@ class LibraryWindowTest : public QObject {
     }
     MainWindow& start() {
         form = std::make_unique<MainWindow>(*prompter);
-        form->FormCreate();
+        form->startUp();
         return *form;
     }
     MainWindowParts& parts() { return form->parts(); }
     OutlineModel& model() { return *form->parts().model; }
     QTreeView& sheet() { return *form->parts().tree; }
     QPlainTextEdit& view() { return *form->parts().viewer; }
-    bool enabled(const char* name) { return form->action(QString::fromUtf8(name))->isEnabled(); }
+    bool enabled(const char* name) { return menuItem(*form, name)->isEnabled(); }
     QStringList texts(const QModelIndex& parent = {}) {
         QStringList result;
         for (int row = 0; row < model().rowCount(parent); ++row)
@@ -113,7 +116,7 @@ class LibraryWindowTest : public QObject {
     void readCapture(const Bytes& text = capture()) {
         writeFileAtomic(dir->file("logs/capture.log"), text);
         prompter->files.push_back(QString::fromStdString(dir->file("logs/capture.log")));
-        form->action(QStringLiteral("KUpLoad1"))->trigger();
+        menuItem(*form, "KUpLoad1")->trigger();
     }
     void click(const QModelIndex& index) {
         sheet().scrollTo(index);
@@ -130,6 +133,21 @@ class LibraryWindowTest : public QObject {
     void showWindow() {
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    // The pointer on the bar between tree and viewer, `y` pixels from the top of the window's
+    // client area, with the buttons `held`.
+    void pointOnSplitterBar(QEvent::Type type, int y, Qt::MouseButton button, Qt::MouseButtons held) {
+        auto* bar = test::namedChild<QWidget>(*form, QStringLiteral("Panel4"));
+        const QPoint inWindow(5, y);
+        QMouseEvent event(type, QPointF(bar->mapFrom(form.get(), inWindow)), QPointF(form->mapToGlobal(inWindow)),
+                          button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &event);
+    }
+    void dragSplitterBar(int fromY, int toY) {
+        pointOnSplitterBar(QEvent::MouseButtonPress, fromY, Qt::LeftButton, Qt::LeftButton);
+        pointOnSplitterBar(QEvent::MouseMove, toY, Qt::NoButton, Qt::LeftButton);
+        pointOnSplitterBar(QEvent::MouseButtonRelease, toY, Qt::LeftButton, Qt::NoButton);
     }
 
 private slots:
@@ -175,7 +193,7 @@ private slots:
 
         // The read-from-file command asks for a file every time, also through the tree's menu.
         prompter->files.push_back(std::nullopt);
-        form->action(QStringLiteral("KR2"))->trigger();
+        menuItem(*form, "KR2")->trigger();
         QCOMPARE(prompter->texts(QStringLiteral("file")).size(), 2);
         QCOMPARE(form->state().articleCount, 6);
     }
@@ -194,7 +212,7 @@ private slots:
     void cancellingTheFileDialogReadsNothing() {
         start();
         prompter->files.push_back(std::nullopt);
-        form->action(QStringLiteral("KUpLoad1"))->trigger();
+        menuItem(*form, "KUpLoad1")->trigger();
         QCOMPARE(form->state().articleCount, 1);
         QVERIFY(!existsNoCase(dir->file("Member.txt")));
         QCOMPARE(parts().stateLabel->text(), QStringLiteral("待機中"));
@@ -204,7 +222,7 @@ private slots:
     void aFileThatCannotBeOpenedIsReportedByName() {
         start();
         prompter->files.push_back(QString::fromStdString(dir->file("logs/gone.log")));
-        form->action(QStringLiteral("KUpLoad1"))->trigger();
+        menuItem(*form, "KUpLoad1")->trigger();
         QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
         QVERIFY(prompter->texts(QStringLiteral("error")).front().contains(QStringLiteral("gone.log")));
         QCOMPARE(form->state().articleCount, 1);
@@ -388,10 +406,10 @@ private slots:
         sheet().setCurrentIndex(node(1, 0));
         QVERIFY(!enabled("CopyC1"));
 
-        form->action(QStringLiteral("SelectAllA1"))->trigger();
+        menuItem(*form, "SelectAllA1")->trigger();
         QVERIFY(enabled("CopyC1"));
         QApplication::clipboard()->clear();
-        form->action(QStringLiteral("CopyC1"))->trigger();
+        menuItem(*form, "CopyC1")->trigger();
         QCOMPARE(QApplication::clipboard()->text(), joined(kFirstBody));
 
         QTest::keyClick(&view(), Qt::Key_Right);
@@ -411,7 +429,7 @@ private slots:
         QVERIFY(!enabled("CopyC1"));
 
         // A new display is a change of the text.
-        form->action(QStringLiteral("SelectAllA1"))->trigger();
+        menuItem(*form, "SelectAllA1")->trigger();
         sheet().setCurrentIndex(node(1, 1));
         QVERIFY(!enabled("CopyC1"));
     }
@@ -420,14 +438,14 @@ private slots:
         start();
         const std::optional<Bytes> before = readFileBytes(dir->file("MIRVIEW.INI"));
         prompter->fonts.push_back(std::nullopt);
-        form->action(QStringLiteral("KF1"))->trigger();
+        menuItem(*form, "KF1")->trigger();
         QCOMPARE(readFileBytes(dir->file("MIRVIEW.INI")), before);
         QCOMPARE(form->fontSize(), 10);
 
         QFont chosen(QStringLiteral("DejaVu Sans Mono"));
         chosen.setPointSize(13);
         prompter->fonts.push_back(chosen);
-        form->action(QStringLiteral("KF1"))->trigger();
+        menuItem(*form, "KF1")->trigger();
         const ProfileFile settings(dir->file("MIRVIEW.INI"));
         QCOMPARE(settings.readString("Font", "Name", ""), Bytes("DejaVu Sans Mono"));
         QCOMPARE(settings.readInteger("Font", "Size", 0), 13);
@@ -438,7 +456,7 @@ private slots:
         QFont longName(QString(40, u'F'));
         longName.setPointSize(9);
         prompter->fonts.push_back(longName);
-        form->action(QStringLiteral("KF1"))->trigger();
+        menuItem(*form, "KF1")->trigger();
         QCOMPARE(settings.readString("Font", "Name", ""), Bytes(31, 'F'));
         QCOMPARE(form->fontName(), QString(31, u'F'));
     }
@@ -450,7 +468,7 @@ private slots:
         QFont chosen(QStringLiteral("DejaVu Sans Mono"));
         chosen.setPointSize(15);
         prompter->fonts.push_back(chosen);
-        form->action(QStringLiteral("KF1"))->trigger();
+        menuItem(*form, "KF1")->trigger();
         QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
         QVERIFY(prompter->texts(QStringLiteral("error")).front().contains(QStringLiteral("MIRVIEW.INI")));
         QCOMPARE(view().font().pointSize(), 15);
@@ -460,7 +478,7 @@ private slots:
         writeSettings("ToolBar=1\r\n");
         start();
         showWindow();
-        QAction* toolb = form->action(QStringLiteral("toolb"));
+        QAction* toolb = menuItem(*form, "toolb");
         const int treeTop = parts().tree->mapTo(form.get(), QPoint(0, 0)).y();
         toolb->trigger();
         QVERIFY(!parts().toolbar->isVisible());
@@ -475,27 +493,60 @@ private slots:
     void theSplitterBarResizesTheTreePanel() {
         start();
         showWindow();
-        auto* panel1 = form->findChild<QWidget*>(QStringLiteral("Panel1"));
-        auto* panel4 = form->findChild<QWidget*>(QStringLiteral("Panel4"));
-        QCOMPARE(panel1->height(), 81);
-        const int barTop = panel4->y();
-        auto send = [&](QEvent::Type type, int y, Qt::MouseButton button, Qt::MouseButtons held) {
-            const QPointF at(5, y);
-            QMouseEvent event(type, at, panel4->mapToGlobal(at), button, held, Qt::NoModifier);
-            QCoreApplication::sendEvent(panel4, &event);
-        };
-        send(QEvent::MouseMove, 30, Qt::NoButton, Qt::NoButton);  // no drag yet
-        QCOMPARE(panel1->height(), 81);
-        send(QEvent::MouseButtonPress, 1, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseMove, 40, Qt::NoButton, Qt::LeftButton);
-        QCOMPARE(panel1->height(), 121);
-        QCOMPARE(panel4->y(), barTop + 40);
-        send(QEvent::MouseMove, -20, Qt::NoButton, Qt::LeftButton);
-        QCOMPARE(panel1->height(), 101);
-        send(QEvent::MouseButtonRelease, 5, Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(panel1->height(), 106);
-        send(QEvent::MouseMove, 30, Qt::NoButton, Qt::NoButton);
-        QCOMPARE(panel1->height(), 106);
+        auto* treePanel = test::namedChild<QWidget>(*form, QStringLiteral("Panel1"));
+        auto* bar = test::namedChild<QWidget>(*form, QStringLiteral("Panel4"));
+        QCOMPARE(treePanel->height(), 81);
+        // The bar is two pixels between the panels; Qt's handle reaches one pixel over either side
+        // of it, to be easier to grab.
+        auto* viewPanel = test::namedChild<QWidget>(*form, QStringLiteral("Panel2"));
+        QCOMPARE(viewPanel->y() - (treePanel->y() + treePanel->height()), 2);
+        QCOMPARE(bar->cursor().shape(), Qt::SplitVCursor);
+        // The bar's top in the window, where the tree's panel ends.
+        const int barTop = treePanel->mapTo(form.get(), QPoint(0, treePanel->height())).y();
+        pointOnSplitterBar(QEvent::MouseMove, barTop + 1, Qt::NoButton, Qt::NoButton);  // no drag yet
+        QCOMPARE(treePanel->height(), 81);
+        // The bar follows the pointer while the button is held, and stays where it is let go.
+        pointOnSplitterBar(QEvent::MouseButtonPress, barTop + 1, Qt::LeftButton, Qt::LeftButton);
+        pointOnSplitterBar(QEvent::MouseMove, barTop + 1, Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(treePanel->height(), 81);
+        pointOnSplitterBar(QEvent::MouseMove, barTop + 41, Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(treePanel->height(), 121);
+        QCOMPARE(viewPanel->y() - (treePanel->y() + treePanel->height()), 2);
+        pointOnSplitterBar(QEvent::MouseMove, barTop + 21, Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(treePanel->height(), 101);
+        pointOnSplitterBar(QEvent::MouseButtonRelease, barTop + 21, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(treePanel->height(), 101);
+        pointOnSplitterBar(QEvent::MouseMove, barTop + 60, Qt::NoButton, Qt::NoButton);
+        QCOMPARE(treePanel->height(), 101);
+        // The viewer takes what the window gains; the tree keeps its height.
+        form->resize(form->width(), form->height() + 50);
+        QTRY_COMPARE(treePanel->height(), 101);
+    }
+
+    // Dragged past either end of the window, the bar stops where the tree still shows one row
+    // and the viewer one line, and stays inside the window.
+    void theSplitterBarStaysInsideTheWindow() {
+        start();
+        showWindow();
+        readCapture();
+        view().setPlainText(QStringLiteral("one line"));
+        auto* bar = test::namedChild<QWidget>(*form, QStringLiteral("Panel4"));
+        const int rowHeight = sheet().visualRect(node(0)).height();
+        const int lineHeight = view().fontMetrics().lineSpacing();
+        QVERIFY(rowHeight > 0);
+
+        const int barTop = bar->mapTo(form.get(), QPoint(0, 0)).y();
+        dragSplitterBar(barTop, form->height() + 500);
+        const QRect barInWindow(bar->mapTo(form.get(), QPoint(0, 0)), bar->size());
+        QVERIFY2(barInWindow.bottom() < form->statusBar()->mapTo(form.get(), QPoint(0, 0)).y(),
+                 qPrintable(QStringLiteral("bar at %1").arg(barInWindow.y())));
+        QVERIFY(view().viewport()->height() >= lineHeight);
+        QVERIFY(view().viewport()->isVisible());
+
+        dragSplitterBar(bar->mapTo(form.get(), QPoint(0, 0)).y(), -500);
+        QVERIFY(bar->mapTo(form.get(), QPoint(0, 0)).y() > sheet().mapTo(form.get(), QPoint(0, 0)).y());
+        QVERIFY(sheet().viewport()->height() >= rowHeight);
+        QCOMPARE(sheet().indexAt(QPoint(sheet().viewport()->width() / 2, rowHeight / 2)), node(0));
     }
 
     void clearingTheListAsksFirstAndRebuildsTheTopLevel() {
@@ -511,7 +562,7 @@ private slots:
         ProfileFile(dir->file("MIRVIEW.INI")).writeString("Data", "CallSign", "JR1ZZZ");
 
         prompter->answers.push_back(false);
-        form->action(QStringLiteral("K4"))->trigger();
+        menuItem(*form, "K4")->trigger();
         QCOMPARE(prompter->asked.back().caption, QStringLiteral("確認"));
         QCOMPARE(prompter->asked.back().text, QStringLiteral("リストの内容を全て消去します"));
         QCOMPARE(texts(), topBefore);
@@ -519,7 +570,7 @@ private slots:
         QCOMPARE(view().toPlainText(), joined(kFirstBody));
 
         prompter->answers.push_back(true);
-        form->action(QStringLiteral("K4"))->trigger();
+        menuItem(*form, "K4")->trigger();
         QCOMPARE(texts(), (QStringList{QStringLiteral("    [MAIL]    : JR1ZZZ局宛のメールが届きます."),
                                        QStringLiteral("  1. SALON    : ユーザーのルーム"),
                                        QStringLiteral("  2. INFO     : <i>notices</i>"),
@@ -544,7 +595,7 @@ private slots:
         readCapture();
         std::filesystem::remove(dir->file("RoomList.TXT"));
         prompter->answers.push_back(true);
-        form->action(QStringLiteral("K4"))->trigger();
+        menuItem(*form, "K4")->trigger();
         QCOMPARE(form->state().roomNames(), splitLines(kRooms));
         QCOMPARE(texts().mid(1), (QStringList{QStringLiteral("  1. SALON    : ユーザーのルーム"),
                                               QStringLiteral("  2. INFO     : <i>notices</i>")}));
@@ -555,21 +606,21 @@ private slots:
 
     void erasingThePastLogAsksOnlyWhenThereIsOne() {
         start();
-        form->action(QStringLiteral("KE1"))->trigger();
+        menuItem(*form, "KE1")->trigger();
         QVERIFY(prompter->asked.empty());
 
         writeFileAtomic(dir->file("past$$$.log"), "x\r\n");
         prompter->answers.push_back(false);
-        form->action(QStringLiteral("KE1"))->trigger();
+        menuItem(*form, "KE1")->trigger();
         QCOMPARE(prompter->asked.back().caption, QStringLiteral("過去のログを消去"));
         QCOMPARE(prompter->asked.back().text, QStringLiteral("消去してもよろしいですか？"));
         QVERIFY(std::filesystem::exists(dir->file("past$$$.log")));
 
         prompter->answers.push_back(true);
-        form->action(QStringLiteral("KE1"))->trigger();
+        menuItem(*form, "KE1")->trigger();
         QVERIFY(!existsNoCase(dir->file("Past$$$.Log")));
     }
 };
 
-QTEST_MAIN(LibraryWindowTest)
+QTEST_MAIN(ReadingWindowTest)
 #include "ReadingWindowTest.moc"
