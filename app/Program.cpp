@@ -24,46 +24,49 @@ namespace mirview {
 
 Program::Program(Prompter& prompter) : prompter_(prompter) {
     // The main window first: its creation reads the start-up settings and today's log.
-    form1_ = std::make_unique<MainWindow>(prompter_);
-    form1_->startUp();
+    mainWindow_ = std::make_unique<MainWindow>(prompter_);
+    mainWindow_->startUp();
     // Then, in this order: the directory picker, the setup wizard (which runs now when its flag
     // file is present), the settings dialog, the About box, the mail dialogs and member list,
     // the room-message dialog, and the dialogs of a call.
-    dirSelDig_ = std::make_unique<DirectoryPicker>(form1_.get());
-    form9_ = std::make_unique<SetupWizard>(form1_->parts(), *dirSelDig_, form1_.get());
-    form9_->runOnFirstStart();
-    setUp_ = std::make_unique<SettingsDialog>(form1_->parts(), *dirSelDig_, live_, form1_.get());
-    setUp_->loadAtStart();
-    form1_->createAboutBox();
-    btnBottomDlg_ = std::make_unique<MailAddresseeDialog>(form1_->parts(), liveSettings(), form1_.get());
-    form6_ = std::make_unique<MailFormDialog>(prompter_, form1_.get());
-    btnBottomDlg_->setMailForm(*form6_);
-    form7_ = std::make_unique<MemberListWindow>(form1_.get());
-    btnBottomDlg1_ = std::make_unique<RoomMessageDialog>(prompter_, form1_.get());
-    composer_ = std::make_unique<Composer>(form1_->parts(), liveSettings(), *btnBottomDlg_, *form7_, *btnBottomDlg1_);
-    okBottomDlg_ = std::make_unique<CallConfirmDialog>(form1_.get());
-    infoTerm_ = std::make_unique<CallProgressDialog>(form1_->parts(), form1_.get());
-    okBottomDlg1_ = std::make_unique<PendingUploadDialog>(form1_.get());
-    unreadCall_ = std::make_unique<BoardCall>(
-        form1_->parts(), [loader = &form1_->logLoader()] { loader->readLog(LoadMode::CallCapture); }, liveSettings(),
-        *okBottomDlg_, *infoTerm_, *okBottomDlg1_);
+    directoryPicker_ = std::make_unique<DirectoryPicker>(mainWindow_.get());
+    setupWizard_ = std::make_unique<SetupWizard>(mainWindow_->parts(), *directoryPicker_, mainWindow_.get());
+    setupWizard_->runOnFirstStart();
+    settingsDialog_ =
+        std::make_unique<SettingsDialog>(mainWindow_->parts(), *directoryPicker_, live_, mainWindow_.get());
+    settingsDialog_->loadAtStart();
+    mainWindow_->createAboutBox();
+    mailAddresseeDialog_ =
+        std::make_unique<MailAddresseeDialog>(mainWindow_->parts(), liveSettings(), mainWindow_.get());
+    mailFormDialog_ = std::make_unique<MailFormDialog>(prompter_, mainWindow_.get());
+    mailAddresseeDialog_->setMailForm(*mailFormDialog_);
+    memberListWindow_ = std::make_unique<MemberListWindow>(mainWindow_.get());
+    roomMessageDialog_ = std::make_unique<RoomMessageDialog>(prompter_, mainWindow_.get());
+    composer_ = std::make_unique<Composer>(mainWindow_->parts(), liveSettings(), *mailAddresseeDialog_,
+                                           *memberListWindow_, *roomMessageDialog_);
+    callConfirmDialog_ = std::make_unique<CallConfirmDialog>(mainWindow_.get());
+    callProgressDialog_ = std::make_unique<CallProgressDialog>(mainWindow_->parts(), mainWindow_.get());
+    pendingUploadDialog_ = std::make_unique<PendingUploadDialog>(mainWindow_.get());
+    boardCall_ = std::make_unique<BoardCall>(
+        mainWindow_->parts(), [loader = &mainWindow_->logLoader()] { loader->readLog(LoadMode::CallCapture); },
+        liveSettings(), *callConfirmDialog_, *callProgressDialog_, *pendingUploadDialog_);
     connectCommands();
 }
 
 Program::~Program() = default;
 
 void Program::connectCommands() {
-    const MainWindowCommands& window = form1_->commands();
+    const MainWindowCommands& window = mainWindow_->commands();
     // Where the main menu, the tree's popup and the toolbar each have an item for one command,
     // every one of them runs that very command.
-    SettingsDialog* settings = setUp_.get();
+    SettingsDialog* settings = settingsDialog_.get();
     for (QAction* item : {window.settingsItem, window.settingsPopupItem})
         QObject::connect(item, &QAction::triggered, settings, &SettingsDialog::openSettings);
     QObject::connect(window.settingsButton, &QToolButton::clicked, settings, &SettingsDialog::openSettings);
 
     Composer* composer = composer_.get();
     QObject::connect(window.replyPopupItem, &QAction::triggered, composer, &Composer::writeReply);
-    form1_->browser().reply = [composer] { composer->writeReply(); };
+    mainWindow_->browser().reply = [composer] { composer->writeReply(); };
     for (QAction* item : {window.writeRoomItem, window.writeRoomPopupItem})
         QObject::connect(item, &QAction::triggered, composer, &Composer::writeRoomMessage);
     QObject::connect(window.writeRoomButton, &QToolButton::clicked, composer, &Composer::writeRoomMessage);
@@ -77,8 +80,8 @@ void Program::connectCommands() {
         QObject::connect(item, &QAction::triggered, composer, &Composer::editUploadFile);
     QObject::connect(window.editUploadButton, &QToolButton::clicked, composer, &Composer::editUploadFile);
 
-    BoardCall* call = unreadCall_.get();
-    QObject::connect(window.callBoardItem, &QAction::triggered, form1_.get(), [call] { call->callBoard(); });
+    BoardCall* call = boardCall_.get();
+    QObject::connect(window.callBoardItem, &QAction::triggered, mainWindow_.get(), [call] { call->callBoard(); });
 }
 
 }  // namespace mirview

@@ -27,32 +27,32 @@ class Program {
 public:
     explicit Program(Prompter& prompter);
     ~Program();
-    MainWindow& mainWindow() { return *form1_; }
+    MainWindow& mainWindow() { return *mainWindow_; }
     // The live settings: what the settings dialog last showed or took, read by the composing
     // commands and the board call at the moment of use.
     Settings& liveSettings() { return live_; }
-    SettingsDialog& setUp() { return *setUp_; }
+    SettingsDialog& settingsDialog() { return *settingsDialog_; }
 
 private:
     void connectCommands();
 
     Prompter& prompter_;
     Settings live_;
-    std::unique_ptr<MainWindow> form1_;
-    std::unique_ptr<DirectoryPicker> dirSelDig_;
-    std::unique_ptr<SetupWizard> form9_;
-    std::unique_ptr<SettingsDialog> setUp_;
+    std::unique_ptr<MainWindow> mainWindow_;
+    std::unique_ptr<DirectoryPicker> directoryPicker_;
+    std::unique_ptr<SetupWizard> setupWizard_;
+    std::unique_ptr<SettingsDialog> settingsDialog_;
     // The composing dialogs and their commands.
-    std::unique_ptr<MailAddresseeDialog> btnBottomDlg_;
-    std::unique_ptr<MailFormDialog> form6_;
-    std::unique_ptr<MemberListWindow> form7_;
-    std::unique_ptr<RoomMessageDialog> btnBottomDlg1_;
+    std::unique_ptr<MailAddresseeDialog> mailAddresseeDialog_;
+    std::unique_ptr<MailFormDialog> mailFormDialog_;
+    std::unique_ptr<MemberListWindow> memberListWindow_;
+    std::unique_ptr<RoomMessageDialog> roomMessageDialog_;
     std::unique_ptr<Composer> composer_;
     // The dialogs of a board call and the call itself.
-    std::unique_ptr<CallConfirmDialog> okBottomDlg_;
-    std::unique_ptr<CallProgressDialog> infoTerm_;
-    std::unique_ptr<PendingUploadDialog> okBottomDlg1_;
-    std::unique_ptr<BoardCall> unreadCall_;
+    std::unique_ptr<CallConfirmDialog> callConfirmDialog_;
+    std::unique_ptr<CallProgressDialog> callProgressDialog_;
+    std::unique_ptr<PendingUploadDialog> pendingUploadDialog_;
+    std::unique_ptr<BoardCall> boardCall_;
 };
 
 }  // namespace mirview

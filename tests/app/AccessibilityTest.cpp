@@ -444,18 +444,18 @@ private slots:
 
         // Back in the tree: Down to the first node, the room, Right opens it, Down to its article.
         QTRY_COMPARE(focusName(), QStringLiteral("sheet"));
-        QTreeView* sheet = form.parts().tree;
+        QTreeView* treeView = form.parts().tree;
         QStringList current;
         for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down}) {
-            QTest::keyClick(sheet, key);
-            current << sheet->currentIndex().data().toString();
+            QTest::keyClick(treeView, key);
+            current << treeView->currentIndex().data().toString();
         }
         QCOMPARE(current, (QStringList{"    [MAIL]    : JA1ABC局宛のメールが届きます.", "  1. SALON    : room",
                                        "  1. SALON    : room", "SALON #0121/JR1ABC  [Meeting ]"}));
         QCOMPARE(form.parts().viewer->toPlainText(), QStringLiteral("hello\n----- End of Message -----"));
 
         prompter.answers.push_back(true);
-        QTest::keyClick(sheet, Qt::Key_R, Qt::ControlModifier);
+        QTest::keyClick(treeView, Qt::Key_R, Qt::ControlModifier);
         QCOMPARE(prompter.texts(QStringLiteral("question")),
                  QStringList{QStringLiteral("アップロードファイルに書き込みますか？")});
         QCOMPARE(

@@ -188,8 +188,8 @@ private slots:
         home.reset();
     }
 
-    // The program's own start: K5 leads to the call, which fills the settings dialog's fields.
-    void theMenuItemStartsTheCallWithTheSettingsDialogsFields() {
+    // The program's own start: the menu item leads to the call, which refreshes the live settings.
+    void theMenuItemStartsTheCallWithTheLiveSettings() {
         writeSettings("COM1", "RbbsCall=JA1RBS\r\n");
         Program program(prompter);
         prompter.dialogs = {answer(QDialog::Rejected)};

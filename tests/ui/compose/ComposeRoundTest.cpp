@@ -88,16 +88,16 @@ private slots:
         menuItem(form, "KUpLoad1")->trigger();
         const NodeId article = form.state().outline.findFirstByText("SALON #0121/JR1ABC  [Meeting ]");
         QVERIFY(article != kNoNode);
-        QTreeView* sheet = form.parts().tree;
+        QTreeView* treeView = form.parts().tree;
         const QModelIndex index = form.parts().model->indexOf(article);
-        sheet->expandAll();
-        sheet->scrollTo(index);
+        treeView->expandAll();
+        treeView->scrollTo(index);
         prompter.answers.push_back(true);
         // A real double click: press and release, then the double click and its release.
-        const QPoint at = sheet->visualRect(index).center();
-        QTest::mouseClick(sheet->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(sheet->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(sheet->viewport(), Qt::LeftButton, {}, at);
+        const QPoint at = treeView->visualRect(index).center();
+        QTest::mouseClick(treeView->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(treeView->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(treeView->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(prompter.texts(QStringLiteral("question")),
                  QStringList{QStringLiteral("アップロードファイルに書き込みますか？")});
 

@@ -99,7 +99,7 @@ class ReadingWindowTest : public QObject {
     }
     MainWindowParts& parts() { return form->parts(); }
     OutlineModel& model() { return *form->parts().model; }
-    QTreeView& sheet() { return *form->parts().tree; }
+    QTreeView& treeView() { return *form->parts().tree; }
     QPlainTextEdit& view() { return *form->parts().viewer; }
     bool enabled(const char* name) { return menuItem(*form, name)->isEnabled(); }
     QStringList texts(const QModelIndex& parent = {}) {
@@ -119,16 +119,16 @@ class ReadingWindowTest : public QObject {
         menuItem(*form, "KUpLoad1")->trigger();
     }
     void click(const QModelIndex& index) {
-        sheet().scrollTo(index);
-        QTest::mouseClick(sheet().viewport(), Qt::LeftButton, {}, sheet().visualRect(index).center());
+        treeView().scrollTo(index);
+        QTest::mouseClick(treeView().viewport(), Qt::LeftButton, {}, treeView().visualRect(index).center());
     }
     // A real double click: press and release, then the double click and its release.
     void doubleClick(const QModelIndex& index) {
-        sheet().scrollTo(index);
-        const QPoint at = sheet().visualRect(index).center();
-        QTest::mouseClick(sheet().viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(sheet().viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(sheet().viewport(), Qt::LeftButton, {}, at);
+        treeView().scrollTo(index);
+        const QPoint at = treeView().visualRect(index).center();
+        QTest::mouseClick(treeView().viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(treeView().viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(treeView().viewport(), Qt::LeftButton, {}, at);
     }
     void showWindow() {
         form->show();
@@ -169,7 +169,7 @@ private slots:
     void aChosenCaptureIsFiledUnderItsRoomsAndMail() {
         start();
         QAbstractItemModelTester tester(&model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        sheet().expand(node(1));
+        treeView().expand(node(1));
         QStringList statusWhileReading;
         form->logLoader().reader().onFiled = [&](NodeId) { statusWhileReading << parts().stateLabel->text(); };
         readCapture();
@@ -184,7 +184,7 @@ private slots:
                                               QStringLiteral("SALON #0122/JH1XYZ  [<b>x</b> ]")}));
         QCOMPARE(texts(node(2)), QStringList{QStringLiteral("INFO #0045/qq1abc  [notice ]")});
         QCOMPARE(form->state().articleCount, 6);
-        QVERIFY(!sheet().isExpanded(node(1)));  // the whole tree is collapsed
+        QVERIFY(!treeView().isExpanded(node(1)));  // the whole tree is collapsed
         // Two mails, one message.
         QCOMPARE(prompter->texts(QStringLiteral("message")), QStringList{QStringLiteral("You have a New Mail!!")});
         QCOMPARE(prompter->asked.back().caption, QStringLiteral("ミルカログビュワー"));
@@ -332,8 +332,8 @@ private slots:
         start();
         readCapture();
         showWindow();
-        sheet().expand(node(1));
-        sheet().expand(node(2));
+        treeView().expand(node(1));
+        treeView().expand(node(2));
 
         click(node(1, 0));
         QCOMPARE(view().toPlainText(), joined(kFirstBody));
@@ -343,18 +343,18 @@ private slots:
         QCOMPARE(parts().stateLabel->text(), QStringLiteral("待機中"));
         QVERIFY(form->browser().displayReady());
 
-        QTest::keyClick(&sheet(), Qt::Key_Down);
-        QCOMPARE(model().nodeAt(sheet().currentIndex()), model().nodeAt(node(1, 1)));
+        QTest::keyClick(&treeView(), Qt::Key_Down);
+        QCOMPARE(model().nodeAt(treeView().currentIndex()), model().nodeAt(node(1, 1)));
         QCOMPARE(view().toPlainText(), joined(kMarkupBody));
 
         // A room node keeps the article on view and takes the reply away.
-        QTest::keyClick(&sheet(), Qt::Key_Down);
-        QCOMPARE(model().nodeAt(sheet().currentIndex()), model().nodeAt(node(2)));
+        QTest::keyClick(&treeView(), Qt::Key_Down);
+        QCOMPARE(model().nodeAt(treeView().currentIndex()), model().nodeAt(node(2)));
         QCOMPARE(view().toPlainText(), joined(kMarkupBody));
         QVERIFY(!enabled("K3"));
 
         // From the room node onto its first article.
-        QTest::keyClick(&sheet(), Qt::Key_Down);
+        QTest::keyClick(&treeView(), Qt::Key_Down);
         QCOMPARE(view().toPlainText(), joined(kBrokenBody));
         QVERIFY(enabled("K3"));
 
@@ -375,10 +375,10 @@ private slots:
         QCOMPARE(node(1, 1).data().toString(), QStringLiteral("SALON #0122/JH1XYZ  [<b>x</b> ]"));
         QVERIFY(!node(1, 1).data(Qt::ToolTipRole).isValid());
 
-        sheet().setCurrentIndex(node(1, 1));
+        treeView().setCurrentIndex(node(1, 1));
         QCOMPARE(view().toPlainText(), QStringLiteral("<img src=x>\n<b>bold</b> & more\n----- End of Message -----"));
 
-        sheet().setCurrentIndex(node(2, 0));
+        treeView().setCurrentIndex(node(2, 0));
         const QString shown = view().toPlainText();
         QVERIFY(shown.startsWith(QStringLiteral("bad \uFFFD\n")));
         QVERIFY(shown.contains(u'\uFFFD'));
@@ -393,7 +393,7 @@ private slots:
         form->browser().reply = [&] { ++replies; };
         doubleClick(node(1));
         QCOMPARE(replies, 0);
-        QVERIFY(sheet().isExpanded(node(1)));  // the tree's own answer to a double click
+        QVERIFY(treeView().isExpanded(node(1)));  // the tree's own answer to a double click
         doubleClick(node(1, 0));
         QCOMPARE(replies, 1);
         QCOMPARE(view().toPlainText(), joined(kFirstBody));
@@ -403,7 +403,7 @@ private slots:
         start();
         readCapture();
         showWindow();
-        sheet().setCurrentIndex(node(1, 0));
+        treeView().setCurrentIndex(node(1, 0));
         QVERIFY(!enabled("CopyC1"));
 
         menuItem(*form, "SelectAllA1")->trigger();
@@ -430,7 +430,7 @@ private slots:
 
         // A new display is a change of the text.
         menuItem(*form, "SelectAllA1")->trigger();
-        sheet().setCurrentIndex(node(1, 1));
+        treeView().setCurrentIndex(node(1, 1));
         QVERIFY(!enabled("CopyC1"));
     }
 
@@ -449,7 +449,7 @@ private slots:
         const ProfileFile settings(dir->file("MIRVIEW.INI"));
         QCOMPARE(settings.readString("Font", "Name", ""), Bytes("DejaVu Sans Mono"));
         QCOMPARE(settings.readInteger("Font", "Size", 0), 13);
-        QCOMPARE(sheet().font().pointSize(), 13);
+        QCOMPARE(treeView().font().pointSize(), 13);
         QCOMPARE(view().font().pointSize(), 13);
         QCOMPARE(settings.readString("Data", "CallSign", ""), Bytes("JA1ABC"));  // the rest stays
 
@@ -478,14 +478,14 @@ private slots:
         writeSettings("ToolBar=1\r\n");
         start();
         showWindow();
-        QAction* toolb = menuItem(*form, "toolb");
+        QAction* toolbarItem = menuItem(*form, "toolb");
         const int treeTop = parts().tree->mapTo(form.get(), QPoint(0, 0)).y();
-        toolb->trigger();
+        toolbarItem->trigger();
         QVERIFY(!parts().toolbar->isVisible());
-        QVERIFY(!toolb->isChecked());
-        toolb->trigger();
+        QVERIFY(!toolbarItem->isChecked());
+        toolbarItem->trigger();
         QVERIFY(parts().toolbar->isVisible());
-        QVERIFY(toolb->isChecked());
+        QVERIFY(toolbarItem->isChecked());
         QCOMPARE(parts().tree->mapTo(form.get(), QPoint(0, 0)).y(), treeTop);
         QCOMPARE(ProfileFile(dir->file("MIRVIEW.INI")).readString("Data", "ToolBar", ""), Bytes("1"));
     }
@@ -531,7 +531,7 @@ private slots:
         readCapture();
         view().setPlainText(QStringLiteral("one line"));
         auto* bar = test::namedChild<QWidget>(*form, QStringLiteral("Panel4"));
-        const int rowHeight = sheet().visualRect(node(0)).height();
+        const int rowHeight = treeView().visualRect(node(0)).height();
         const int lineHeight = view().fontMetrics().lineSpacing();
         QVERIFY(rowHeight > 0);
 
@@ -544,16 +544,16 @@ private slots:
         QVERIFY(view().viewport()->isVisible());
 
         dragSplitterBar(bar->mapTo(form.get(), QPoint(0, 0)).y(), -500);
-        QVERIFY(bar->mapTo(form.get(), QPoint(0, 0)).y() > sheet().mapTo(form.get(), QPoint(0, 0)).y());
-        QVERIFY(sheet().viewport()->height() >= rowHeight);
-        QCOMPARE(sheet().indexAt(QPoint(sheet().viewport()->width() / 2, rowHeight / 2)), node(0));
+        QVERIFY(bar->mapTo(form.get(), QPoint(0, 0)).y() > treeView().mapTo(form.get(), QPoint(0, 0)).y());
+        QVERIFY(treeView().viewport()->height() >= rowHeight);
+        QCOMPARE(treeView().indexAt(QPoint(treeView().viewport()->width() / 2, rowHeight / 2)), node(0));
     }
 
     void clearingTheListAsksFirstAndRebuildsTheTopLevel() {
         start();
         QAbstractItemModelTester tester(&model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         readCapture();
-        sheet().setCurrentIndex(node(1, 0));
+        treeView().setCurrentIndex(node(1, 0));
         const QStringList topBefore = texts();
 
         writeFileAtomic(dir->file("RoomList.TXT"),
