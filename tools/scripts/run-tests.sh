@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: a short fuzzing run of the
 # capture reader, the core tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the whole build with every test and its installation into a staging directory. Each build is
-# a preset of CMakePresets.json with warnings as errors. MIRVIEW_JOBS caps the parallel jobs.
+# the whole build with every test and its installation into a staging directory, and last the
+# habits: every source laid out as .clang-format says, the core clean of .clang-tidy's findings.
+# Each build is a preset of CMakePresets.json with warnings as errors. MIRVIEW_JOBS caps the
+# parallel jobs.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$top/tools/scripts/deps.sh"
@@ -33,3 +35,7 @@ ctest --preset test -j "$jobs"
 echo "== install into a staging directory"
 cmake --install "$top/build-test" --prefix "$work/stage" >/dev/null
 "$top/tools/scripts/check-install.sh" "$work/stage"
+
+echo "== layout and tidiness of the sources"
+git ls-files '*.h' '*.cpp' | xargs clang-format-14 --dry-run --Werror
+"$top/tools/scripts/tidy-core.sh" "$top/build-test"
