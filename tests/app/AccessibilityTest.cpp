@@ -36,12 +36,11 @@
 #include "ui/compose/MailFormDialog.h"
 
 using namespace mirview;
+using test::fileBytes;
 using test::menuItem;
 using test::toolbarButton;
 
 namespace {
-
-Bytes fileBytes(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
 
 QString pathOf(const QWidget* w) {
     QStringList parts;

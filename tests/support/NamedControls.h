@@ -17,6 +17,11 @@ T* namedChild(const QObject& parent, const QString& name) {
     return found;
 }
 
+template <typename T>
+T* namedChild(const QObject& parent, const char* name) {
+    return namedChild<T>(parent, QString::fromUtf8(name));
+}
+
 inline QAction* menuItem(const QObject& window, const QString& name) { return namedChild<QAction>(window, name); }
 inline QAction* menuItem(const QObject& window, const char* name) { return menuItem(window, QString::fromUtf8(name)); }
 

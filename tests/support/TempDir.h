@@ -1,9 +1,12 @@
 #pragma once
-// A fresh directory under the system's temporary directory, removed with everything in it.
+// A fresh directory under the system's temporary directory, removed with everything in it, and
+// what a file holds, for comparing it byte for byte.
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "core/text/TextFile.h"
 
 namespace mirview::test {
 
@@ -29,5 +32,8 @@ public:
 private:
     std::string path_;
 };
+
+// The bytes of the file at `path`, or "<missing>" when there is none.
+inline Bytes fileBytes(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
 
 }  // namespace mirview::test

@@ -10,25 +10,17 @@
 #include <optional>
 
 #include "core/text/TextFile.h"
+#include "tests/support/InputMethod.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 #include "tools/mirview-edit/EditWindow.h"
 #include "ui/common/QtText.h"
 
 using namespace mirview;
+using test::commitText;
+using test::fileBytes;
 
 namespace {
-
-// Text as an input method commits it, one character at a time (how Japanese reaches an edit).
-void commitText(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        QInputMethodEvent event;
-        event.setCommitString(QString(c));
-        QApplication::sendEvent(widget, &event);
-    }
-}
-
-Bytes fileBytes(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
 
 // A file in a temporary directory, with `content` or missing, and a window on it whose
 // questions the scripted prompter answers. The window has not read the file yet.

@@ -15,9 +15,8 @@
 namespace mirview {
 namespace {
 
+using test::fileBytes;
 using test::TempDir;
-
-Bytes fileBytes(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
 
 class UploadFileTest : public ::testing::Test {
 protected:

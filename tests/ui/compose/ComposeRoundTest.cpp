@@ -21,21 +21,12 @@
 #include "ui/reading/ArticleBrowser.h"
 
 using namespace mirview;
+using test::fileBytes;
 using test::menuItem;
+using test::namedChild;
 using test::toolbarButton;
 
-namespace {
-
-Bytes fileBytes(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
-
-template <typename T>
-T* child(QWidget& parent, const char* name) {
-    T* found = parent.findChild<T*>(QString::fromUtf8(name));
-    if (!found) qFatal("no control %s", name);
-    return found;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class ComposeRoundTest : public QObject, test::ProgramHome {
     Q_OBJECT
@@ -103,9 +94,9 @@ private slots:
 
         // A room message from the main menu.
         prompter.dialogs.push_back([](QDialog& dialog) {
-            child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("SALON"));
-            child<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("new topic"));
-            child<QPushButton>(dialog, "Button1")->click();
+            namedChild<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("SALON"));
+            namedChild<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("new topic"));
+            namedChild<QPushButton>(dialog, "Button1")->click();
             return dialog.result();
         });
         prompter.answers.push_back(true);
@@ -113,16 +104,16 @@ private slots:
 
         // A mail from the toolbar, to the author met in the capture.
         prompter.dialogs.push_back([](QDialog& dialog) {
-            auto* members = child<QListWidget>(dialog, "ListBox2");
+            auto* members = namedChild<QListWidget>(dialog, "ListBox2");
             members->setCurrentRow(0);
-            child<QPushButton>(dialog, "BitBtn1")->click();
-            child<QPushButton>(dialog, "OKBtn")->click();
+            namedChild<QPushButton>(dialog, "BitBtn1")->click();
+            namedChild<QPushButton>(dialog, "OKBtn")->click();
             return dialog.result();
         });
         prompter.dialogs.push_back([](QDialog& dialog) {
-            child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("meet"));
-            child<QPlainTextEdit>(dialog, "Memo1")->setPlainText(QStringLiteral("see you"));
-            child<QPushButton>(dialog, "BitBtn1")->click();
+            namedChild<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("meet"));
+            namedChild<QPlainTextEdit>(dialog, "Memo1")->setPlainText(QStringLiteral("see you"));
+            namedChild<QPushButton>(dialog, "BitBtn1")->click();
             return dialog.result();
         });
         toolbarButton(form, "ExplorerButton2")->click();

@@ -17,6 +17,8 @@
 
 #include "core/settings/ProfileFile.h"
 #include "core/settings/Settings.h"
+#include "tests/support/InputMethod.h"
+#include "tests/support/NamedControls.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 #include "ui/common/MainWindowParts.h"
@@ -29,25 +31,20 @@
 #include "ui/compose/RoomMessageDialog.h"
 
 using namespace mirview;
+using test::commitText;
+using test::fileBytes;
+using test::namedChild;
 
 namespace {
 
-Bytes fileBytes(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
-
-template <typename T>
-T* child(QWidget& parent, const char* name) {
-    T* found = parent.findChild<T*>(QString::fromUtf8(name));
-    if (!found) qFatal("no control %s", name);
-    return found;
-}
 
 // The controls of the composing dialogs, found by their object names.
 struct RoomMessageControls {
     explicit RoomMessageControls(QWidget& dialog)
-        : room(child<QLineEdit>(dialog, "Edit1")),
-          title(child<QLineEdit>(dialog, "Edit2")),
-          startEditing(child<QPushButton>(dialog, "Button1")) {}
+        : room(namedChild<QLineEdit>(dialog, "Edit1")),
+          title(namedChild<QLineEdit>(dialog, "Edit2")),
+          startEditing(namedChild<QPushButton>(dialog, "Button1")) {}
     QLineEdit* room;
     QLineEdit* title;
     QPushButton* startEditing;
@@ -55,13 +52,13 @@ struct RoomMessageControls {
 
 struct AddresseeControls {
     explicit AddresseeControls(QWidget& dialog)
-        : userCall(child<QLabel>(dialog, "Calls")),
-          members(child<QListWidget>(dialog, "ListBox2")),
-          candidate(child<QLineEdit>(dialog, "Edit1")),
-          add(child<QPushButton>(dialog, "BitBtn1")),
-          remove(child<QPushButton>(dialog, "BitBtn2")),
-          recipients(child<QListWidget>(dialog, "ListBox1")),
-          startEditing(child<QPushButton>(dialog, "OKBtn")) {}
+        : userCall(namedChild<QLabel>(dialog, "Calls")),
+          members(namedChild<QListWidget>(dialog, "ListBox2")),
+          candidate(namedChild<QLineEdit>(dialog, "Edit1")),
+          add(namedChild<QPushButton>(dialog, "BitBtn1")),
+          remove(namedChild<QPushButton>(dialog, "BitBtn2")),
+          recipients(namedChild<QListWidget>(dialog, "ListBox1")),
+          startEditing(namedChild<QPushButton>(dialog, "OKBtn")) {}
     QLabel* userCall;
     QListWidget* members;
     QLineEdit* candidate;
@@ -73,10 +70,10 @@ struct AddresseeControls {
 
 struct MailFormControls {
     explicit MailFormControls(QWidget& dialog)
-        : recipients(child<QLabel>(dialog, "Label1")),
-          title(child<QLineEdit>(dialog, "Edit1")),
-          text(child<QPlainTextEdit>(dialog, "Memo1")),
-          write(child<QPushButton>(dialog, "BitBtn1")) {}
+        : recipients(namedChild<QLabel>(dialog, "Label1")),
+          title(namedChild<QLineEdit>(dialog, "Edit1")),
+          text(namedChild<QPlainTextEdit>(dialog, "Memo1")),
+          write(namedChild<QPushButton>(dialog, "BitBtn1")) {}
     QLabel* recipients;
     QLineEdit* title;
     QPlainTextEdit* text;
@@ -85,19 +82,10 @@ struct MailFormControls {
 
 struct MemberListControls {
     explicit MemberListControls(QWidget& window)
-        : members(child<QListWidget>(window, "ListBox1")), confirm(child<QPushButton>(window, "Button1")) {}
+        : members(namedChild<QListWidget>(window, "ListBox1")), confirm(namedChild<QPushButton>(window, "Button1")) {}
     QListWidget* members;
     QPushButton* confirm;
 };
-
-// Text as an input method commits it, one character at a time (how Japanese reaches an edit).
-void commitText(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        QInputMethodEvent event;
-        event.setCommitString(QString(c));
-        QApplication::sendEvent(widget, &event);
-    }
-}
 
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");
 const Bytes kOlderBlock = "W QA\r\nolder\r\nde JA1ABC\r\n.\r\n";
