@@ -48,14 +48,7 @@ void Composer::writeReply() {
         parts_.prompter.reportError(parts_.window, errorText(error));
         return;
     }
-    if (!runEditorAndWait(parts_.prompter, parts_.window, live_.editorPath, workFile)) {
-        removeNoCase(workFile);
-        return;
-    }
-    if (!confirmUploadWrite(parts_.prompter, parts_.window, kReplyCaption)) {
-        removeNoCase(workFile);
-        return;
-    }
+    if (!editAndConfirm(workFile, kReplyCaption)) return;
     const ReplyHeading heading =
         replyHeadingFromLabel(Bytes(parts_.state.outline.node(chosen).text), parts_.state.userCall);
     writeBlockFromWorkFile(workFile, heading.target, heading.title);
@@ -67,15 +60,16 @@ void Composer::writeRoomMessage() {
     if (parts_.prompter.runDialog(roomMessageDialog_) != QDialog::Accepted) return;
 
     const std::string workFile = workFilePath(live_.tmpDir);
-    if (!runEditorAndWait(parts_.prompter, parts_.window, live_.editorPath, workFile)) {
-        removeNoCase(workFile);
-        return;
-    }
-    if (!confirmUploadWrite(parts_.prompter, parts_.window, kRoomMessageCaption)) {
-        removeNoCase(workFile);
-        return;
-    }
+    if (!editAndConfirm(workFile, kRoomMessageCaption)) return;
     writeBlockFromWorkFile(workFile, roomMessageDialog_.roomName(), roomMessageDialog_.title());
+}
+
+bool Composer::editAndConfirm(const std::string& workFile, const QString& caption) {
+    if (runEditorAndWait(parts_.prompter, parts_.window, live_.editorPath, workFile) &&
+        confirmUploadWrite(parts_.prompter, parts_.window, caption))
+        return true;
+    removeNoCase(workFile);
+    return false;
 }
 
 void Composer::writeBlockFromWorkFile(const std::string& workFile, const Bytes& target, const Bytes& title) {

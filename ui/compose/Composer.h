@@ -35,6 +35,9 @@ public:
     void editUploadFile();
 
 private:
+    // Runs the editor on the work file and asks whether its text goes to the upload file. The
+    // work file is deleted when the editor could not run or the user says no.
+    bool editAndConfirm(const std::string& workFile, const QString& caption);
     // Reads the work file back, writes the block and deletes the work file. The work file stays
     // when the upload file could not be written.
     void writeBlockFromWorkFile(const std::string& workFile, const Bytes& target, const Bytes& title);
