@@ -17,9 +17,13 @@ namespace mirview {
 // by it spreads each bit of a key over the upper half of the product.
 inline constexpr std::uint64_t kHashMix = 0x9e3779b97f4a7c15ULL;
 
-// The hash of a key that is already a number (packed bytes): the upper half of the product,
-// where every bit of the key has reached.
-inline std::uint64_t mixKey(std::uint64_t key) { return (key * kHashMix) >> 32; }
+// The hash of a key that is already a number (packed bytes): the two halves of its product
+// with kHashMix folded together, so that every bit of the key reaches the low bits that choose
+// a slot.
+inline std::uint64_t mixKey(std::uint64_t key) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(key) * kHashMix;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
 
 // `Entry` is a small value whose default is an empty slot, with
 //   bool empty() const;           // true for an empty slot
