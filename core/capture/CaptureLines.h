@@ -16,11 +16,15 @@
 // - Sentinels: the byte after the held ones is a NUL, never an LF, so "an LF after the CR
 //   belongs to the line end" needs no bounds test; and the buffer has room past its end, so
 //   the five bytes of the terminator test can always be read at once.
-// What guards it: tests/core/capture/CaptureReaderTest.cpp (a file, a pipe and the text in
-// memory read alike, with line ends, Ctrl-Z and long lines at every place across the edges of
-// the pieces and blocks, keeping texts and keeping none), tests/core/capture/LineEndsTest.cpp
-// (every vector search against a byte-by-byte one), tests/fuzz (the corpus replay, and the
-// fuzzer that reads arbitrary bytes both ways) and tests/tools/MirviewReadTest.cpp.
+// What guards it: tests/core/capture/CaptureLinesTest.cpp (text and file hand out the same
+// lines; measureBody ends where walkBody ends, also across the edge of a piece),
+// tests/core/capture/CaptureReaderTest.cpp (a file, a pipe and the text in memory read alike,
+// with line ends, Ctrl-Z and long lines at every place across the edges of the pieces and
+// blocks, keeping texts and keeping none), tests/core/capture/LineEndsTest.cpp (every vector
+// search against a byte-by-byte one), tests/fuzz (the corpus replay, and the fuzzer that reads
+// arbitrary bytes both ways) and tests/tools/MirviewReadTest.cpp. The benchmark itself is the
+// measure of speed: run it, and count the instructions of one reading with callgrind, before
+// and after a change here.
 //
 // The rules every source keeps: a line ends at CR; an LF right after the CR belongs to that
 // line end, a lone LF is an ordinary byte. Ctrl-Z ends the text. A last line without a line end
