@@ -67,9 +67,11 @@ BodyEnd walkBody(Source& lines, long long declared, Take&& take) {
     std::string_view line;
     while (lines.next(line)) {
         running += static_cast<long long>(line.size());
-        const bool terminator = isTerminator(line);
-        take(line, terminator);
-        if (terminator) return BodyEnd::Terminator;
+        if (isTerminator(line)) {
+            take(line, true);
+            return BodyEnd::Terminator;
+        }
+        take(line, false);
         if (running > declared) return BodyEnd::Overrun;
     }
     return BodyEnd::TextEnd;
