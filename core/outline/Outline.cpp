@@ -5,11 +5,11 @@
 namespace mirview {
 
 NodeId ArticleOutline::addTopLevel(std::string_view text, std::int32_t data) {
-    return add(kNoNode, text, data, textHash(text));
+    return add(kNoNode, text, data, hashText(text));
 }
 
 NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data) {
-    return add(parent, text, data, textHash(text));
+    return add(parent, text, data, hashText(text));
 }
 
 NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) {
@@ -46,14 +46,13 @@ bool ArticleOutline::comesBefore(NodeId a, NodeId b) const {
     return path(a) < path(b);
 }
 
-std::uint32_t ArticleOutline::textHash(std::string_view text) {
+std::uint32_t ArticleOutline::hashText(std::string_view text) {
     // Eight bytes at a time, each folded in with one wide multiplication whose two halves are
     // joined again: node texts are short, and hashed once each as a tree of tens of thousands
     // is filled.
-    constexpr std::uint64_t kMix = 0x9e3779b97f4a7c15ULL;
-    std::uint64_t h = text.size() * kMix;
+    std::uint64_t h = text.size() * kHashMix;
     auto mix = [&h](std::uint64_t word) {
-        const unsigned __int128 product = static_cast<unsigned __int128>(h ^ word) * kMix;
+        const unsigned __int128 product = static_cast<unsigned __int128>(h ^ word) * kHashMix;
         h = static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
     };
     const char* p = text.data();
@@ -68,48 +67,23 @@ std::uint32_t ArticleOutline::textHash(std::string_view text) {
         std::memcpy(&word, p, left);
         mix(word);
     }
-    mix(kMix);
+    mix(kHashMix);
     return static_cast<std::uint32_t>(h);
 }
 
 void ArticleOutline::indexNode(NodeId id, std::uint32_t hash) {
-    // Kept at most three quarters full, so that a search always meets an empty slot.
-    if ((indexed_ + 1) * 4 > index_.size() * 3) growIndex();
-    const std::string_view text = node(id).text;
-    const std::size_t mask = index_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        IndexSlot& slot = index_[i];
-        if (slot.id == kNoNode) {
-            slot = {hash, id};
-            ++indexed_;
-            return;
-        }
-        if (slot.hash == hash && node(slot.id).text == text) {
-            if (comesBefore(id, slot.id)) slot.id = id;
-            return;
-        }
-    }
+    const auto [slot, added] = index_.insert(hash, IndexSlot{hash, id}, holdsText(hash, node(id).text));
+    // The index keeps the first node of its text in display order.
+    if (!added && comesBefore(id, slot->id)) slot->id = id;
 }
 
 // The index is left to grow as nodes come: reserving it would fill it for a reading of a few.
 void ArticleOutline::reserve(std::size_t count) { nodes_.reserve(count); }
 
 std::uint32_t ArticleOutline::prefetchText(std::string_view text) const {
-    const std::uint32_t hash = textHash(text);
-    if (!index_.empty()) __builtin_prefetch(&index_[hash & (index_.size() - 1)]);
+    const std::uint32_t hash = hashText(text);
+    index_.prefetch(hash);
     return hash;
-}
-
-void ArticleOutline::growIndex() {
-    const auto old = std::move(index_);
-    index_.assign(old.empty() ? 64 : old.size() * 2, IndexSlot{});
-    const std::size_t mask = index_.size() - 1;
-    for (const IndexSlot& slot : old) {
-        if (slot.id == kNoNode) continue;
-        std::size_t i = slot.hash & mask;
-        while (index_[i].id != kNoNode) i = (i + 1) & mask;
-        index_[i] = slot;
-    }
 }
 
 void ArticleOutline::clear() {
@@ -117,7 +91,6 @@ void ArticleOutline::clear() {
     nodes_.clear();
     topLevel_.clear();
     index_.clear();
-    indexed_ = 0;
     texts_.clear();
     if (observer_) observer_->outlineReset();
 }
@@ -131,14 +104,9 @@ void ArticleOutline::endBulkInsert() {
 }
 
 NodeId ArticleOutline::findFirstByText(std::string_view text) const {
-    if (index_.empty()) return kNoNode;
-    const std::uint32_t hash = textHash(text);
-    const std::size_t mask = index_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const IndexSlot& slot = index_[i];
-        if (slot.id == kNoNode) return kNoNode;
-        if (slot.hash == hash && node(slot.id).text == text) return slot.id;
-    }
+    const std::uint32_t hash = hashText(text);
+    const IndexSlot* slot = index_.find(hash, holdsText(hash, text));
+    return slot ? slot->id : kNoNode;
 }
 
 }  // namespace mirview

@@ -9,6 +9,7 @@
 
 #include "core/outline/LargeMemory.h"
 #include "core/outline/TextStore.h"
+#include "core/text/FlatHashSet.h"
 #include "core/text/TextFile.h"
 
 namespace mirview {
@@ -67,22 +68,26 @@ private:
     // One slot of the text index: a node whose text is the first of its kind in display order,
     // with that text's hash. The text itself is the node's; the index keeps no copy.
     struct IndexSlot {
-        std::uint32_t hash = 0;
+        std::uint32_t textHash = 0;
         NodeId id = kNoNode;
+        bool empty() const { return id == kNoNode; }
+        std::uint64_t hash() const { return textHash; }
     };
 
     NodeId add(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash);
     bool comesBefore(NodeId a, NodeId b) const;
-    static std::uint32_t textHash(std::string_view text);
+    static std::uint32_t hashText(std::string_view text);
+    // Accepts the index slot of a node whose text is `text`, of hash `hash`.
+    auto holdsText(std::uint32_t hash, std::string_view text) const {
+        return
+            [this, hash, text](const IndexSlot& slot) { return slot.textHash == hash && node(slot.id).text == text; };
+    }
     void indexNode(NodeId id, std::uint32_t hash);
-    void growIndex();
 
     TextStore texts_;  // every node's text
     std::vector<OutlineNode, LargeAllocator<OutlineNode>> nodes_;
     std::vector<NodeId> topLevel_;
-    // Open addressing with linear probing; its size is zero or a power of two.
-    std::vector<IndexSlot, LargeAllocator<IndexSlot>> index_;
-    std::size_t indexed_ = 0;  // distinct texts held
+    FlatHashSet<IndexSlot, LargeAllocator<IndexSlot>> index_;
     OutlineObserver* observer_ = nullptr;
     int bulkDepth_ = 0;
 };

@@ -75,8 +75,6 @@ std::optional<std::string> utf8ToCp932(const std::string& utf8, std::string* fir
     return std::nullopt;
 }
 
-bool isSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
-
 std::string cutSjis(const std::string& bytes, std::size_t maxBytes) {
     std::size_t end = 0;
     while (end < bytes.size()) {

@@ -16,8 +16,9 @@ std::string cp932ToUtf8(std::string_view bytes);
 // `firstBad`, when given, receives that character in UTF-8.
 std::optional<std::string> utf8ToCp932(const std::string& utf8, std::string* firstBad = nullptr);
 
-// Whether a byte opens a double-byte Shift-JIS character.
-bool isSjisLeadByte(unsigned char c);
+// Whether a byte opens a double-byte Shift-JIS character. Inline: the capture reader asks it of
+// the bytes of authors.
+inline bool isSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
 // The longest start of `bytes` of at most `maxBytes` bytes that splits no double-byte character.
 std::string cutSjis(const std::string& bytes, std::size_t maxBytes);

@@ -33,3 +33,10 @@ TEST(Cp932, CutsNeverSplitADoubleByteCharacter) {
     EXPECT_EQ(cutSjis("\xb1\xb2\xb3", 2), "\xb1\xb2");  // half-width katakana are one byte each
     EXPECT_EQ(cutSjis("a\x82", 5), "a");                // a lead byte with nothing after it
 }
+
+TEST(Cp932, LeadBytesAreThoseOfTheTwoDoubleByteRanges) {
+    const std::pair<unsigned char, bool> bytes[] = {
+        {0x00, false}, {'A', false},  {0x7f, false}, {0x80, false}, {0x81, true},  {0x9f, true}, {0xa0, false},
+        {0xb1, false}, {0xdf, false}, {0xe0, true},  {0xfc, true},  {0xfd, false}, {0xff, false}};
+    for (const auto& [byte, lead] : bytes) EXPECT_EQ(isSjisLeadByte(byte), lead) << static_cast<int>(byte);
+}

@@ -1,0 +1,205 @@
+#pragma once
+// The lines of a capture and the walk over an article's body: the part of a reading that runs
+// for every byte, and so the part that is tuned.
+//
+// Why tuned: the reading benchmark (tools/bench/run-bench.sh, README's Measurements) reads a
+// capture of 65,535 articles, about 100 MB, with `mirview-read --summary` and holds it against
+// `wc -l` on the same file: at most three times as long. wc -l only counts LF bytes; the reader
+// has to find the lines, test each one as a header and measure every body. What makes that fit:
+// - Line ends are found 64 bytes at a time with vector compares for CR (LineEnds.h), as each
+//   piece of the file comes in; a line is then one bit of a mask, taken with a count of
+//   trailing zeros.
+// - A reading that keeps no texts measures a body in FileLines::measureBody, which holds its
+//   place in locals and decides each line (terminator? past the declared size?) without a
+//   branch on its length or bytes: body lines come in every length, and a mispredicted branch
+//   per line would cost more than the line.
+// - Sentinels: the byte after the held ones is a NUL, never an LF, so "an LF after the CR
+//   belongs to the line end" needs no bounds test; and the buffer has room past its end, so
+//   the five bytes of the terminator test can always be read at once.
+// What guards it: tests/core/capture/CaptureLinesTest.cpp (text and file hand out the same
+// lines; measureBody ends where walkBody ends, also across the edge of a piece),
+// tests/core/capture/CaptureReaderTest.cpp (a file, a pipe and the text in memory read alike,
+// with line ends, Ctrl-Z and long lines at every place across the edges of the pieces and
+// blocks, keeping texts and keeping none), tests/core/capture/LineEndsTest.cpp (every vector
+// search against a byte-by-byte one), tests/fuzz (the corpus replay, and the fuzzer that reads
+// arbitrary bytes both ways) and tests/tools/MirviewReadTest.cpp. The benchmark itself is the
+// measure of speed: run it, and count the instructions of one reading with callgrind, before
+// and after a change here.
+//
+// The rules every source keeps: a line ends at CR; an LF right after the CR belongs to that
+// line end, a lone LF is an ordinary byte. Ctrl-Z ends the text. A last line without a line end
+// is a line (an empty one is none). A line handed out stays valid until the next call.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text/TextFile.h"
+
+namespace mirview {
+
+inline constexpr char kCtrlZ = '\x1a';
+
+// A body's terminator line starts with five dashes.
+inline bool isTerminator(std::string_view line) {
+    return line.size() >= 5 && std::memcmp(line.data(), "-----", 5) == 0;
+}
+
+// Where the walk over a body stopped. Either way the source is left just after the last line
+// the walk took, as next() would have left it.
+enum class BodyEnd {
+    Terminator,  // at the terminator line, which is counted but never held against the size
+    Overrun,     // at the first line that took the running size past the declared one
+    TextEnd,     // the text ended inside the body
+};
+
+// The body walk of every reading: takes the lines after a header up to the terminator, adding
+// each one's byte length to a running size, and stops at the terminator or at the first line
+// that takes that size past `declared`. Each line taken is handed to `take(line, terminator)`
+// first: the overrunning line too, which the caller then drops with its article.
+template <class Source, class Take>
+BodyEnd walkBody(Source& lines, long long declared, Take&& take) {
+    long long running = 0;
+    std::string_view line;
+    while (lines.next(line)) {
+        running += static_cast<long long>(line.size());
+        if (isTerminator(line)) {
+            take(line, true);
+            return BodyEnd::Terminator;
+        }
+        take(line, false);
+        if (running > declared) return BodyEnd::Overrun;
+    }
+    return BodyEnd::TextEnd;
+}
+
+// The lines of a capture held in memory.
+class TextLines {
+public:
+    explicit TextLines(std::string_view text) : text_(text.substr(0, text.find(kCtrlZ))) {}
+
+    std::size_t sizeHint() const { return text_.size(); }
+
+    bool next(std::string_view& line) {
+        if (pos_ >= text_.size()) return false;
+        const std::size_t cr = text_.find('\r', pos_);
+        if (cr == std::string_view::npos) {
+            line = text_.substr(pos_);
+            pos_ = text_.size();
+            return true;
+        }
+        line = text_.substr(pos_, cr - pos_);
+        pos_ = cr + 1;
+        if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        return true;
+    }
+
+    // walkBody keeping nothing.
+    BodyEnd measureBody(long long declared) {
+        return walkBody(*this, declared, [](std::string_view, bool) {});
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// A capture file held open for one reading; its name is matched without regard to case.
+class OpenFile {
+public:
+    // Throws FileError when it cannot be opened.
+    explicit OpenFile(const std::string& path);
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    int fd() const { return fd_; }
+    // The size of a regular file; 0 for anything else (a pipe, a device).
+    std::size_t size() const { return size_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
+
+// The lines of a capture file, read in pieces. A piece is searched for its line ends as it
+// comes in, so that the many short lines of a capture cost little each; a Ctrl-Z found in it
+// ends the text there. A line longer than the buffer grows it. The file is read, not mapped: a
+// log that another program cuts short while it is read must not bring the reader down.
+class FileLines {
+public:
+    explicit FileLines(const OpenFile& file) : file_(file) {
+        // A small file gets a small buffer: most captures are a day's log.
+        const std::size_t size = file.size() > 0 && file.size() < kPiece ? file.size() + 1 : kPiece;
+        buffer_.resize(std::max<std::size_t>(size, 4096) + kPad);
+    }
+
+    // The file's size, or 0 when that is not known (a pipe).
+    std::size_t sizeHint() const { return file_.size(); }
+
+    // Inlined into the reading loops: it runs for every line of the capture.
+    [[gnu::always_inline]] bool next(std::string_view& line) {
+        for (;;) {
+            if (mask_ != 0) {
+                const std::size_t at = blockStart_ + static_cast<std::size_t>(__builtin_ctzll(mask_));
+                mask_ &= mask_ - 1;
+                line = std::string_view(buffer_.data() + begin_, at - begin_);
+                begin_ = at + 1;
+                begin_ += buffer_[begin_] == '\n';  // the byte after the held ones is never an LF
+                return true;
+            }
+            if (!nextBlock()) {
+                // The last line, without a line end; an empty one is no line.
+                line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+                begin_ = end_;
+                return !line.empty();
+            }
+        }
+    }
+
+    // walkBody keeping nothing, tuned: the same lines, the same end and the source left at the
+    // same place. The walk keeps its place in locals and decides each line without a branch of
+    // its own. Out of line, so that its loop is compiled on its own: inlined into the reading
+    // loop it lost registers to it and took one instruction more for every body line.
+    BodyEnd measureBody(long long declared);
+
+private:
+    static constexpr std::size_t kPiece = 1 << 17;  // small enough to stay in the cache while scanned
+    static constexpr std::size_t kPad = 8;          // room past the held bytes, see measureBody
+
+    // The line ends of the next block into mask_; false when the text holds no more.
+    [[gnu::always_inline]] bool nextBlock() {
+        while (nextMask_ == wholeBlocks_) {
+            if (eof_) return false;
+            fill();
+        }
+        blockStart_ = maskBase_ + 64 * nextMask_;
+        mask_ = masks_[nextMask_++];
+        return true;
+    }
+
+    // Brings in more of the file behind the unfinished line, with the line ends of what came in;
+    // sets eof_ at the file's end or at a Ctrl-Z. Called once every block held was handed out.
+    // Throws FileError when the file cannot be read.
+    void fill();
+
+    const OpenFile& file_;
+    Bytes buffer_;                // the held bytes, then one that is never an LF, then spare room
+    std::size_t begin_ = 0;       // start of the line not yet handed out
+    std::size_t end_ = 0;         // bytes held
+    std::size_t blockStart_ = 0;  // the block whose line ends not yet handed out are in mask_
+    std::uint64_t mask_ = 0;
+    std::vector<std::uint64_t> masks_;  // the line ends of the blocks from maskBase_ on
+    std::size_t maskBase_ = 0;
+    std::size_t nextMask_ = 0;     // the next block to hand out
+    std::size_t wholeBlocks_ = 0;  // blocks in masks_; at the end of the text the last may be short
+    bool eof_ = false;
+};
+
+}  // namespace mirview
