@@ -9,5 +9,5 @@ set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-"$root/build-measure"}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" measure_call >/dev/null
+ninja --quiet -C "$build" measure_call
 QT_QPA_PLATFORM=offscreen "$build/tests/ui/measure_call" 2>/dev/null
