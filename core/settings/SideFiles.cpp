@@ -78,4 +78,21 @@ std::string todayStamp() {
     return stamp;
 }
 
+Lines defaultRoomList() {
+    static const char* const rooms[] = {
+        "  1. SALON    : ﾕｰｻﾞｰのｺﾐｭﾆｹｰｼｮﾝﾙｰﾑです.",
+        "  2. INFO     : お知らせ, 耳寄りな情報をどうぞ!!",
+        "  5. TEST     : ﾃｽﾄﾙｰﾑです.",
+        "  6. COMP     : ｺﾝﾋﾟｭｰﾀｰ一般の会議室です.",
+        "  7. HARD     : ﾊｰﾄﾞｳｪｱに関する会議室です｡",
+        "  8. QA       : なんでも質問箱です.",
+        "  9. HOBBY    : 種類は問わない,趣味のルーム.",
+        " 10. ANIME    : アニメや声優に関するルームです.",
+        " 11. GEINOU   : 芸能界に関するルームです.",
+    };
+    Lines lines;
+    for (const char* room : rooms) lines.push_back(utf8ToCp932(room).value());
+    return lines;
+}
+
 }  // namespace mirview

@@ -42,4 +42,7 @@ std::string executableDir();
 // Month and day of today's local date as four digits (MMDD).
 std::string todayStamp();
 
+// The nine rooms of the board a first run offers as the room list, in Shift-JIS.
+Lines defaultRoomList();
+
 }  // namespace mirview

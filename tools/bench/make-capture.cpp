@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/capture/CaptureReader.h"
+#include "core/settings/SideFiles.h"
 #include "core/text/Cp932.h"
 #include "core/text/TextFile.h"
 
@@ -24,17 +25,6 @@ constexpr const char* kUserCall = "JA1+++";
 
 Bytes sjis(const char* utf8) { return mirview::utf8ToCp932(utf8).value(); }
 
-const char* const kRoomsUtf8[] = {
-    "  1. SALON    : ﾕｰｻﾞｰのｺﾐｭﾆｹｰｼｮﾝﾙｰﾑです.",
-    "  2. INFO     : お知らせ, 耳寄りな情報をどうぞ!!",
-    "  5. TEST     : ﾃｽﾄﾙｰﾑです.",
-    "  6. COMP     : ｺﾝﾋﾟｭｰﾀｰ一般の会議室です.",
-    "  7. HARD     : ﾊｰﾄﾞｳｪｱに関する会議室です｡",
-    "  8. QA       : なんでも質問箱です.",
-    "  9. HOBBY    : 種類は問わない,趣味のルーム.",
-    " 10. ANIME    : アニメや声優に関するルームです.",
-    " 11. GEINOU   : 芸能界に関するルームです.",
-};
 const char* const kTokens[] = {"SALON", "INFO", "TEST", "COMP", "HARD", "QA", "HOBBY", "ANIME", "GEINOU"};
 
 const char* const kLinesUtf8[] = {
@@ -107,9 +97,7 @@ int main(int argc, char** argv) {
     std::vector<Bytes> lines, titles;
     for (const char* l : kLinesUtf8) lines.push_back(sjis(l));
     for (const char* t : kTitlesUtf8) titles.push_back(sjis(t));
-    mirview::Lines rooms;
-    for (const char* r : kRoomsUtf8) rooms.push_back(sjis(r));
-    writeFile(dir + "RoomList.TXT", mirview::joinLinesCrLf(rooms));
+    writeFile(dir + "RoomList.TXT", mirview::joinLinesCrLf(mirview::defaultRoomList()));
 
     Random random;
     Bytes capture = "*** CONNECTED to QQ0RBS\r\n";

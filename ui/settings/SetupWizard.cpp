@@ -57,18 +57,6 @@ const char* const kHelp[kPages - 1] = {
     "　「ファイルから読み込む」を押すと、ファイルからルーム名を読み込みます。",
 };
 
-const char* const kDefaultRooms[] = {
-    "  1. SALON    : ﾕｰｻﾞｰのｺﾐｭﾆｹｰｼｮﾝﾙｰﾑです.",
-    "  2. INFO     : お知らせ, 耳寄りな情報をどうぞ!!",
-    "  5. TEST     : ﾃｽﾄﾙｰﾑです.",
-    "  6. COMP     : ｺﾝﾋﾟｭｰﾀｰ一般の会議室です.",
-    "  7. HARD     : ﾊｰﾄﾞｳｪｱに関する会議室です｡",
-    "  8. QA       : なんでも質問箱です.",
-    "  9. HOBBY    : 種類は問わない,趣味のルーム.",
-    " 10. ANIME    : アニメや声優に関するルームです.",
-    " 11. GEINOU   : 芸能界に関するルームです.",
-};
-
 QFont minchoFont() {
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
@@ -283,7 +271,7 @@ public:
         rooms_->setTabChangesFocus(true);
         labelField(rooms_, QStringLiteral("ルームリスト"));
         QStringList rooms;
-        for (const char* room : kDefaultRooms) rooms << QString::fromUtf8(room);
+        for (const Bytes& room : defaultRoomList()) rooms << toQt(room);
         rooms_->setPlainText(rooms.join(u'\n'));
         QPushButton* fromFile = namedButton(this, QStringLiteral("Button24"), QStringLiteral("ファイルから読み込む"));
         box()->addWidget(rooms_, 1);
