@@ -1,14 +1,17 @@
 #include "core/settings/ProfileFile.h"
 
-#include <strings.h>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+
+#include "core/text/Cp932.h"
 
 namespace mirview {
 
 namespace {
 
 constexpr std::size_t kMaxValue = 1023;  // what a 1024-byte read buffer holds
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -19,16 +22,33 @@ Bytes trimmed(const Bytes& text) {
     return text.substr(begin, end - begin);
 }
 
+char foldAscii(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
+
+// Names match with ASCII letters folded, but a double-byte character only byte for byte: its
+// trail byte may look like a letter, and folding it would make two different names equal.
 bool sameName(const Bytes& a, const Bytes& b) {
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto c = static_cast<unsigned char>(a[i]);
+        if (isSjisLeadByte(c) && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+            ++i;
+        } else if (foldAscii(c) != foldAscii(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// "[Name]" gives Name; any other line gives nothing.
+// "[Name]" gives Name; any other line gives nothing. A "]" that is the trail byte of a
+// double-byte character is part of the name.
 std::optional<Bytes> sectionName(const Bytes& line) {
     Bytes text = trimmed(line);
     if (text.empty() || text.front() != '[') return std::nullopt;
-    std::size_t close = text.find(']');
-    if (close == Bytes::npos) close = text.size();
+    std::size_t close = 1;
+    while (close < text.size() && text[close] != ']') {
+        close += isSjisLeadByte(static_cast<unsigned char>(text[close])) && close + 1 < text.size() ? 2 : 1;
+    }
     return trimmed(text.substr(1, close - 1));
 }
 
@@ -39,17 +59,60 @@ std::optional<Bytes> keyName(const Bytes& line) {
     return trimmed(line.substr(0, eq));
 }
 
-std::optional<Bytes> findValue(const Lines& lines, const Bytes& section, const Bytes& key) {
-    bool inSection = false;
-    for (const Bytes& line : lines) {
-        if (auto name = sectionName(line)) {
-            inSection = sameName(*name, section);
-            continue;
+// The value of a key line without its blanks and without one pair of matching quotes around it.
+Bytes storedValue(const Bytes& line) {
+    Bytes value = trimmed(line.substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+// The file's lines, with a UTF-8 byte-order mark at its start held apart so that the first
+// section is found and a rewrite puts the mark back.
+struct ProfileText {
+    Bytes byteOrderMark;
+    Lines lines;
+};
+
+ProfileText splitProfile(const Bytes& content) {
+    if (content.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0) {
+        return {Bytes(kUtf8Bom), splitLines(content.substr(kUtf8Bom.size()))};
+    }
+    return {Bytes(), splitLines(content)};
+}
+
+// The lines of the first section of that name, header excluded: a section present twice is
+// looked in, and written to, only where it first stands.
+struct SectionLines {
+    std::size_t begin;
+    std::size_t end;
+};
+
+std::optional<SectionLines> firstSection(const Lines& lines, const Bytes& section) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (auto name = sectionName(lines[i]); name && sameName(*name, section)) {
+            std::size_t end = i + 1;
+            while (end < lines.size() && !sectionName(lines[end])) ++end;
+            return SectionLines{i + 1, end};
         }
-        if (!inSection) continue;
-        if (auto name = keyName(line); name && sameName(*name, key)) return trimmed(line.substr(line.find('=') + 1));
     }
     return std::nullopt;
+}
+
+std::optional<std::size_t> findKey(const Lines& lines, const SectionLines& span, const Bytes& key) {
+    for (std::size_t i = span.begin; i < span.end; ++i) {
+        if (auto name = keyName(lines[i]); name && sameName(*name, key)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<Bytes> findValue(const Lines& lines, const Bytes& section, const Bytes& key) {
+    std::optional<SectionLines> span = firstSection(lines, section);
+    if (!span) return std::nullopt;
+    std::optional<std::size_t> at = findKey(lines, *span, key);
+    if (!at) return std::nullopt;
+    return storedValue(lines[*at]);
 }
 
 }  // namespace
@@ -93,7 +156,7 @@ int parseProfileInteger(const Bytes& stored, int fallback) {
 Bytes ProfileFile::readString(const Bytes& section, const Bytes& key, const Bytes& fallback) const {
     std::optional<Bytes> content = readFileBytes(resolveNoCase(path_));
     if (!content) return fallback;
-    std::optional<Bytes> value = findValue(splitLines(*content), section, key);
+    std::optional<Bytes> value = findValue(splitProfile(*content).lines, section, key);
     if (!value) return fallback;
     if (value->size() > kMaxValue) value->resize(kMaxValue);
     return *value;
@@ -102,7 +165,7 @@ Bytes ProfileFile::readString(const Bytes& section, const Bytes& key, const Byte
 int ProfileFile::readInteger(const Bytes& section, const Bytes& key, int fallback) const {
     std::optional<Bytes> content = readFileBytes(resolveNoCase(path_));
     if (!content) return fallback;
-    std::optional<Bytes> value = findValue(splitLines(*content), section, key);
+    std::optional<Bytes> value = findValue(splitProfile(*content).lines, section, key);
     if (!value) return fallback;
     if (value->size() > kMaxValue) value->resize(kMaxValue);
     return parseProfileInteger(*value, fallback);
@@ -114,34 +177,26 @@ bool ProfileFile::readBool(const Bytes& section, const Bytes& key, bool fallback
 
 void ProfileFile::writeString(const Bytes& section, const Bytes& key, const Bytes& value) const {
     const std::string target = resolveNoCase(path_);
-    Lines lines;
-    if (std::optional<Bytes> content = readFileBytes(target)) lines = splitLines(*content);
+    ProfileText text;
+    if (std::optional<Bytes> content = readFileBytes(target)) text = splitProfile(*content);
+    Lines& lines = text.lines;
 
     const Bytes entry = key + "=" + value;
-    bool inSection = false;
-    std::optional<std::size_t> insertAt;  // after the last non-blank line of the section
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (auto name = sectionName(lines[i])) {
-            if (inSection) break;
-            inSection = sameName(*name, section);
-            if (inSection) insertAt = i + 1;
-            continue;
+    if (std::optional<SectionLines> span = firstSection(lines, section)) {
+        if (std::optional<std::size_t> at = findKey(lines, *span, key)) {
+            lines[*at] = entry;
+        } else {
+            std::size_t insertAt = span->begin;  // after the last non-blank line of the section
+            for (std::size_t i = span->begin; i < span->end; ++i) {
+                if (!trimmed(lines[i]).empty()) insertAt = i + 1;
+            }
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
         }
-        if (!inSection) continue;
-        if (auto name = keyName(lines[i]); name && sameName(*name, key)) {
-            lines[i] = entry;
-            writeLinesAtomic(target, lines);
-            return;
-        }
-        if (!trimmed(lines[i]).empty()) insertAt = i + 1;
-    }
-    if (insertAt) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), entry);
     } else {
         lines.push_back("[" + section + "]");
         lines.push_back(entry);
     }
-    writeLinesAtomic(target, lines);
+    writeFileAtomic(target, text.byteOrderMark + joinLinesCrLf(lines));
 }
 
 void ProfileFile::writeInteger(const Bytes& section, const Bytes& key, int value) const {

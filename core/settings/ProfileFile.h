@@ -1,6 +1,9 @@
 #pragma once
 // The settings file: an INI text file read and written the way the profile functions of the
 // platform the program came from do it. Nothing is cached: every call opens the file.
+// Section and key names match with ASCII letters folded outside double-byte characters; a
+// section present twice is read and written only where it first stands; a UTF-8 byte-order
+// mark at the start is passed over and kept.
 
 #include <string>
 
@@ -13,7 +16,8 @@ public:
     explicit ProfileFile(std::string path) : path_(std::move(path)) {}
     const std::string& path() const { return path_; }
 
-    // The stored text cut to 1023 bytes, or `fallback` when the file, section or key is missing.
+    // The stored text without one pair of matching quotes (double or single) around it, cut to
+    // 1023 bytes, or `fallback` when the file, section or key is missing.
     Bytes readString(const Bytes& section, const Bytes& key, const Bytes& fallback) const;
     // The stored text read by the integer rule, or `fallback`.
     int readInteger(const Bytes& section, const Bytes& key, int fallback) const;
