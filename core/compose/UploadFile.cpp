@@ -5,6 +5,13 @@
 
 namespace mirview {
 
+namespace {
+
+// The line that ends a text at the board.
+constexpr const char* kEndMark = ".";
+
+}  // namespace
+
 std::string workFilePath(const Bytes& tmpDir) { return resolveNoCase(pathFromSetting(tmpDir) + kWorkFileName); }
 
 std::string uploadFilePath(const std::string& settingsPath) {
@@ -34,15 +41,22 @@ Lines buildCommandBlock(const Bytes& target, const Bytes& title, const Lines& bo
     block.push_back(title);
     block.insert(block.end(), body.begin(), body.end());
     block.push_back(sign);
-    block.push_back(".");
+    block.push_back(kEndMark);
     return block;
+}
+
+std::optional<std::size_t> firstEndMarkLine(const Lines& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kEndMark) return i + 1;
+    }
+    return std::nullopt;
 }
 
 Lines buildMailBlocks(const Lines& recipients, const Bytes& title, const Lines& text, const Bytes& sign) {
     Lines tail = text;
     tail.push_back(Bytes());
     tail.push_back(sign);
-    tail.push_back(".");
+    tail.push_back(kEndMark);
     Lines blocks;
     for (const Bytes& call : recipients) {
         blocks.push_back("W " + call);

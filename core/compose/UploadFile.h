@@ -3,6 +3,8 @@
 // board write blocks and puts them in front of the upload file, which the next call sends.
 // The editor-based commands pass the text through the work file.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "core/text/TextFile.h"
@@ -35,6 +37,11 @@ void prependLinesToFile(const std::string& path, const Lines& lines);
 
 // One write block of a reply or room message: "W " + target, title, body, signature, ".".
 Lines buildCommandBlock(const Bytes& target, const Bytes& title, const Lines& body, const Bytes& sign);
+
+// The number (from 1) of the first line of `text` that is "." alone, or nothing. The board ends
+// the text at such a line and takes every line after it as commands. It compares the whole
+// line, so ". " or ".." is ordinary text and does not count.
+std::optional<std::size_t> firstEndMarkLine(const Lines& text);
 
 // One mail block per recipient, in order: "W " + callsign, title, an empty line, the text, an
 // empty line, signature, ".".

@@ -23,6 +23,10 @@ const QString kRoomMessageCaption = QStringLiteral("ミルカログビュワー"
 
 QString errorText(const FileError& error) { return QString::fromUtf8(error.what()); }
 
+QString keptInWorkFileMessage(const std::string& workFile) {
+    return QStringLiteral("本文は作業ファイル %1 に残っています。").arg(fromPath(workFile));
+}
+
 }  // namespace
 
 Composer::Composer(MainWindowParts& parts, const Settings& live, MailAddresseeDialog& addressees,
@@ -51,7 +55,7 @@ void Composer::writeReply() {
     if (!editAndConfirm(workFile, kReplyCaption)) return;
     const ReplyHeading heading =
         replyHeadingFromLabel(Bytes(parts_.state.outline.node(chosen).text), parts_.state.userCall);
-    writeBlockFromWorkFile(workFile, heading.target, heading.title);
+    writeBlockFromWorkFile(workFile, kReplyCaption, heading.target, heading.title);
 }
 
 void Composer::writeRoomMessage() {
@@ -61,7 +65,7 @@ void Composer::writeRoomMessage() {
 
     const std::string workFile = workFilePath(live_.tmpDir);
     if (!editAndConfirm(workFile, kRoomMessageCaption)) return;
-    writeBlockFromWorkFile(workFile, roomMessageDialog_.roomName(), roomMessageDialog_.title());
+    writeBlockFromWorkFile(workFile, kRoomMessageCaption, roomMessageDialog_.roomName(), roomMessageDialog_.title());
 }
 
 bool Composer::editAndConfirm(const std::string& workFile, const QString& caption) {
@@ -72,7 +76,8 @@ bool Composer::editAndConfirm(const std::string& workFile, const QString& captio
     return false;
 }
 
-void Composer::writeBlockFromWorkFile(const std::string& workFile, const Bytes& target, const Bytes& title) {
+void Composer::writeBlockFromWorkFile(const std::string& workFile, const QString& caption, const Bytes& target,
+                                      const Bytes& title) {
     Lines body;
     try {
         body = readLinesOrThrow(resolveNoCase(workFile));
@@ -80,12 +85,16 @@ void Composer::writeBlockFromWorkFile(const std::string& workFile, const Bytes& 
         parts_.prompter.reportError(parts_.window, errorText(error));
         return;
     }
+    // A text the user would rather not send as it stands stays in the work file, untouched.
+    if (!confirmTextWithEndMark(parts_.prompter, parts_.window, caption, body)) {
+        parts_.prompter.tell(parts_.window, caption, keptInWorkFileMessage(workFile));
+        return;
+    }
     try {
         prependToUploadFile(parts_.state.settingsPath(), buildCommandBlock(target, title, body, live_.sign));
     } catch (const FileError& error) {
-        parts_.prompter.reportError(
-            parts_.window,
-            errorText(error) + QStringLiteral("\n本文は作業ファイル %1 に残っています。").arg(fromPath(workFile)));
+        parts_.prompter.reportError(parts_.window,
+                                    errorText(error) + QStringLiteral("\n") + keptInWorkFileMessage(workFile));
         return;
     }
     removeNoCase(workFile);

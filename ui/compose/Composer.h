@@ -39,8 +39,10 @@ private:
     // work file is deleted when the editor could not run or the user says no.
     bool editAndConfirm(const std::string& workFile, const QString& caption);
     // Reads the work file back, writes the block and deletes the work file. The work file stays
-    // when the upload file could not be written.
-    void writeBlockFromWorkFile(const std::string& workFile, const Bytes& target, const Bytes& title);
+    // when the upload file could not be written, or when its text holds a line of "." alone and
+    // the user would rather not write it.
+    void writeBlockFromWorkFile(const std::string& workFile, const QString& caption, const Bytes& target,
+                                const Bytes& title);
 
     MainWindowParts& parts_;
     // The live settings the program keeps: editor, work directory, signature and quote mark.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/compose/EditorCommand.h"
+#include "core/compose/UploadFile.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
 
@@ -104,6 +105,17 @@ bool startEditorDetached(const Bytes& editorPath, const std::string& file) {
 
 bool confirmUploadWrite(Prompter& prompter, QWidget* parent, const QString& caption) {
     return prompter.askOkCancel(parent, caption, QStringLiteral("アップロードファイルに書き込みますか？"));
+}
+
+bool confirmTextWithEndMark(Prompter& prompter, QWidget* parent, const QString& caption, const Lines& text) {
+    const std::optional<std::size_t> line = firstEndMarkLine(text);
+    if (!line) return true;
+    return prompter.askOkCancel(
+        parent, caption,
+        QStringLiteral("本文に「.」だけの行があります。（%1 行目）\n"
+                       "ボードはこの行で本文を終わりにし、その後の行をコマンドとして受け取ります。"
+                       "このまま書き込みますか？")
+            .arg(*line));
 }
 
 }  // namespace mirview

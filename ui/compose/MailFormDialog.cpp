@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/common/DialogTools.h"
+#include "ui/compose/EditorRun.h"
 
 namespace mirview {
 
@@ -90,6 +91,7 @@ void MailFormDialog::accept() {
         sjisFieldText(prompter_, this, textEdit_, textEdit_->toPlainText(), QStringLiteral("本文"));
     if (!text) return;
     Lines lines = splitLines(*text);
+    if (!confirmTextWithEndMark(prompter_, this, windowTitle(), lines)) return;
     if (writer_ && !writer_(*title, lines)) return;
     title_ = std::move(*title);
     text_ = std::move(lines);

@@ -32,7 +32,8 @@ public:
     void setWriter(Writer writer) { writer_ = std::move(writer); }
 
     // "書き込み": refused, with the form left open and its text kept, while title or text holds
-    // a character that code page 932 cannot hold or the writer fails.
+    // a character that code page 932 cannot hold, when the user would rather not write a text
+    // with a line of "." alone, or when the writer fails.
     void accept() override;
 
 private:

@@ -133,6 +133,24 @@ TEST(CommandBlock, RoomAndReplyBlocks) {
     EXPECT_EQ(joinLinesCrLf(buildCommandBlock("", "", {}, "s")), "W \r\n\r\ns\r\n.\r\n");
 }
 
+TEST(CommandBlock, TheFirstLineOfADotAloneIsFound) {
+    const struct {
+        Lines text;
+        std::optional<std::size_t> line;
+    } cases[] = {
+        {{"hello", "", "bye"}, std::nullopt},
+        {{}, std::nullopt},
+        {{"hello", ".", "W SALON", "."}, 2},
+        {{"hello", "bye", "."}, 3},
+        {{"."}, 1},
+        // The board compares the whole line: a blank after the dot, or a second dot, is text.
+        {{"hello", ". ", "bye"}, std::nullopt},
+        {{"hello", "..", " ."}, std::nullopt},
+        {{"\x81\x44"}, std::nullopt},  // the full-width dot
+    };
+    for (const auto& c : cases) EXPECT_EQ(firstEndMarkLine(c.text), c.line) << joinLinesCrLf(c.text);
+}
+
 TEST(CommandBlock, MailBlocksOnePerRecipientInOrder) {
     const Bytes jr = "W JR1ABC\r\nmeeting\r\n\r\nline 1\r\nline 2\r\n\r\nde JA1ABC\r\n.\r\n";
     const Bytes jh = "W JH1XYZ\r\nmeeting\r\n\r\nline 1\r\nline 2\r\n\r\nde JA1ABC\r\n.\r\n";

@@ -283,11 +283,14 @@ private slots:
     void roomMessageTakesTheTextFromTheEditor() {
         writeFileAtomic(upload(), kOlderBlock);
         useEditor("[ -e \"$2\" ] && exit 4\nprintf 'hello\\r\\n\\r\\n.\\r\\nbye\\r\\n' > \"$2\"\n");
-        prompter->answers = {true};
+        prompter->answers = {true, true};  // the dot line on line 3 is asked about
         scriptRoomDialog(QStringLiteral("SALON"), QStringLiteral("週末"));
         composer->writeRoomMessage();
         QVERIFY(parts->viewer->toPlainText().isEmpty());
+        QCOMPARE(prompter->asked.size(), std::size_t(3));  // the dialog and two questions
+        QCOMPARE(prompter->asked[1].caption, QStringLiteral("ミルカログビュワー"));
         QCOMPARE(prompter->asked.back().caption, QStringLiteral("ミルカログビュワー"));
+        QVERIFY(prompter->asked.back().text.startsWith(QStringLiteral("本文に「.」だけの行があります。（3 行目）")));
         QCOMPARE(fileBytes(upload()),
                  "W SALON\r\n\x8f\x54\x96\x96\r\nhello\r\n\r\n.\r\nbye\r\nde JA1ABC\r\n.\r\n" + kOlderBlock);
         QVERIFY(!exists(workFile()));
@@ -389,8 +392,81 @@ private slots:
         QCOMPARE(fileBytes(workFile()), Bytes("my answer\r\n"));
     }
 
+    void aTextWithALineOfADotAloneIsWrittenOnlyWhenTheUserAgrees_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("agree");
+        for (const char* command : {"reply", "room message", "mail"}) {
+            QTest::addRow("%s, declined", command) << QString::fromUtf8(command) << false;
+            QTest::addRow("%s, agreed", command) << QString::fromUtf8(command) << true;
+        }
+    }
+
+    void aTextWithALineOfADotAloneIsWrittenOnlyWhenTheUserAgrees() {
+        QFETCH(QString, command);
+        QFETCH(bool, agree);
+        writeFileAtomic(upload(), kOlderBlock);
+        const Bytes typed = "first\r\n.\r\nB\r\n";  // after the dot the board would take "B" as a command
+        bool formKeptItsText = false;
+        Bytes expected;
+        if (command == QStringLiteral("mail")) {
+            prompter->answers = {agree};
+            prompter->dialogs.push_back([](QDialog& dialog) {
+                const AddresseeControls controls(dialog);
+                controls.candidate->setText(QStringLiteral("JR1ABC"));
+                controls.add->click();
+                controls.startEditing->click();
+                return dialog.result();
+            });
+            prompter->dialogs.push_back([&formKeptItsText](QDialog& dialog) {
+                dialog.show();
+                const MailFormControls form(dialog);
+                form.title->setText(QStringLiteral("t"));
+                form.text->setPlainText(QStringLiteral("first\n.\nB"));
+                form.write->click();
+                formKeptItsText = dialog.isVisible() && form.title->text() == QStringLiteral("t") &&
+                                  form.text->toPlainText() == QStringLiteral("first\n.\nB");
+                return dialog.result();
+            });
+            composer->writeMail();
+            expected = "W JR1ABC\r\nt\r\n\r\n" + typed + "\r\nde JA1ABC\r\n.\r\n";
+        } else {
+            useEditor("printf 'first\\r\\n.\\r\\nB\\r\\n' > \"$2\"\n");
+            prompter->answers = {true, agree};
+            if (command == QStringLiteral("reply")) {
+                select(articleNode);
+                composer->writeReply();
+                expected = "W SALON\r\nRe: Meeting \r\n" + typed + "de JA1ABC\r\n.\r\n";
+            } else {
+                scriptRoomDialog(QStringLiteral("SALON"), QStringLiteral("t"));
+                composer->writeRoomMessage();
+                expected = "W SALON\r\nt\r\n" + typed + "de JA1ABC\r\n.\r\n";
+            }
+        }
+
+        QVERIFY(prompter->texts(QStringLiteral("error")).isEmpty());
+        if (agree) {
+            QCOMPARE(fileBytes(upload()), expected + kOlderBlock);
+            QVERIFY(!exists(workFile()));
+            QVERIFY(!form6->isVisible());
+        } else if (command == QStringLiteral("mail")) {
+            QCOMPARE(fileBytes(upload()), kOlderBlock);
+            QVERIFY(formKeptItsText);
+        } else {
+            // The text stays as the user left it, and the user is told where it is.
+            QCOMPARE(fileBytes(upload()), kOlderBlock);
+            QCOMPARE(fileBytes(workFile()), typed);
+            QVERIFY(prompter->texts(QStringLiteral("message")).value(0).contains(fromPath(workFile())));
+        }
+        const QStringList questions = prompter->texts(QStringLiteral("question"));
+        QCOMPARE(questions.value(questions.size() - 1),
+                 QStringLiteral("本文に「.」だけの行があります。（2 行目）\n"
+                                "ボードはこの行で本文を終わりにし、その後の行をコマンドとして受け取ります。"
+                                "このまま書き込みますか？"));
+    }
+
     void mailWritesOneBlockPerRecipientInOrder() {
         writeFileAtomic(upload(), kOlderBlock);
+        prompter->answers = {true};  // the text ends with a line of "." alone: write it all the same
         QString shownTo;
         prompter->dialogs.push_back([](QDialog& dialog) {
             dialog.show();
