@@ -123,17 +123,19 @@ std::string nameOf(const std::string& path) {
 
 // The file a chain of symbolic links ends at (which need not exist yet); `path` itself when it
 // is no link. Replacing that file, rather than the link, keeps the link and changes what it
-// shows.
+// shows. A link another user made is not followed, so no one can point the program's writes
+// at a file of the user's; it is replaced itself, as any file.
 std::string followLinks(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < kMostLinkHops; ++hop) {
         struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) return current;
         std::string target(PATH_MAX, '\0');
         ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
         if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return current;
         target.resize(static_cast<std::size_t>(n));
-        current = target.front() == '/' ? target : directoryOf(current) + "/" + target;
+        if (target.front() != '/') target.insert(0, directoryOf(current) + "/");
+        current = std::move(target);
     }
     errno = ELOOP;
     throw FileError(path, "ファイルを作成できません");
@@ -206,7 +208,13 @@ void appendToFile(const std::string& path, const Bytes& content) {
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewFileMode);
     if (fd < 0) throw FileError(target, "ファイルを作成できません");
     struct stat before {};
-    bool ok = ::fstat(fd, &before) == 0 && writeAll(fd, content.data(), content.size());
+    if (::fstat(fd, &before) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        throw FileError(target, "ファイルに書き込めません");
+    }
+    bool ok = writeAll(fd, content.data(), content.size());
     int saved = errno;
     // Half an article left at the end would swallow the next one when the file is read back: a
     // failed append leaves the file as it was before it.

@@ -286,6 +286,19 @@ TEST(Files, AtomicWriteThroughALinkReplacesTheFileItNames) {
     }
 }
 
+// A link someone else made is not followed: it is replaced, and the file it names stays.
+TEST(Files, AtomicWriteDoesNotFollowALinkOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs the superuser";
+    test::TempDir dir;
+    writeFileAtomic(dir.file("victim"), "the user's own\r\n");
+    ASSERT_EQ(::symlink("victim", dir.file("tmp.$$$").c_str()), 0);
+    ASSERT_EQ(::lchown(dir.file("tmp.$$$").c_str(), 65534, 65534), 0);
+    writeFileAtomic(dir.file("tmp.$$$"), "quoted text\r\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("tmp.$$$")));
+    EXPECT_EQ(test::fileBytes(dir.file("tmp.$$$")), "quoted text\r\n");
+    EXPECT_EQ(test::fileBytes(dir.file("victim")), "the user's own\r\n");
+}
+
 // Only the program's own temporary files that a killed program left go; a running write's
 // fresh one, and everything else, stays.
 TEST(Files, StaleTemporaryFilesOfTheProgramAloneAreRemoved) {
