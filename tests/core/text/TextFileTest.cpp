@@ -178,7 +178,7 @@ TEST_P(FailedAppend, CutsTheFileBackToItsSizeBefore) {
         }
         return readFileBytes(past) == first ? 0 : 3;
     });
-    if (status == kCannotFillTheDisk) GTEST_SKIP() << "mounting a tmpfs needs the superuser";
+    if (status == kCannotFillTheDisk) GTEST_SKIP() << "this process may not mount a tmpfs (it takes the superuser)";
     EXPECT_EQ(status, 0) << "1: no error, 2: the error does not name the file, 3: part of the article stayed";
 }
 
