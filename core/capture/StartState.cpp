@@ -9,6 +9,7 @@ namespace mirview {
 
 StartReport loadStartState(ProgramState& state, const std::string& programDir) {
     StartReport report;
+    removeStaleTemporaryFilesAtStart(programDir);
     state.programDir = programDir;
     state.todayStamp = todayStamp();
     state.articleTexts.resize(1);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/settings/Settings.h"
 #include "core/text/Cp932.h"
 
 namespace mirview {
@@ -57,6 +58,18 @@ std::string defaultWorkDir() {
     std::string dir = xdgDir("XDG_CACHE_HOME", ".cache/") + "mirview/";
     makeDirectories(dir);
     return dir;
+}
+
+void removeStaleTemporaryFilesAtStart(const std::string& programDir) {
+    removeStaleTemporaryFiles(programDir);
+    try {
+        // The readers that write there: the upload file's, and the call's for the work directory.
+        const SettingsFile settings(resolveNoCase(programDir + kSettingsFileName));
+        removeStaleTemporaryFiles(pathFromSetting(settings.text(SettingKey::UpFile, Reader::UploadFile)));
+        removeStaleTemporaryFiles(pathFromSetting(settings.text(SettingKey::TmpDir, Reader::BoardCall)));
+    } catch (const std::exception&) {
+        // A clean-up that cannot run leaves the files for the next start; the start goes on.
+    }
 }
 
 std::string defaultEditorPath(const std::string& exeDir) { return withSlash(exeDir) + "mirview-edit"; }

@@ -33,6 +33,11 @@ std::string chooseProgramDir(const std::string& executableDir);
 // Never a shared directory: the program uses fixed file names in it.
 std::string defaultWorkDir();
 
+// Deletes the temporary files a killed program left where it replaces whole files: the program
+// directory `programDir` (ending with "/") and the upload and work directories its settings file
+// names. Only the program's own stale ones go (removeStaleTemporaryFiles); this never fails.
+void removeStaleTemporaryFilesAtStart(const std::string& programDir);
+
 // The program's own Shift-JIS editor, installed beside the executable.
 std::string defaultEditorPath(const std::string& executableDir);
 

@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <random>
+#include <string_view>
 
 namespace mirview {
 
@@ -82,6 +86,16 @@ Lines readLinesOrThrow(const std::string& path) {
 
 namespace {
 
+constexpr std::string_view kTemporaryMark = ".mirview-";
+constexpr std::size_t kTemporaryRandomLength = 6;
+constexpr const char* kTemporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTemporaryLetterCount = 62;
+constexpr int kTemporaryNameAttempts = 100;
+constexpr int kMostLinkHops = 40;  // the kernel's own limit
+// What open() asks for a new file; the umask takes away what the user keeps from others.
+constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -107,20 +121,74 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The file a chain of symbolic links ends at (which need not exist yet); `path` itself when it
+// is no link. Replacing that file, rather than the link, keeps the link and changes what it
+// shows. A link another user made is not followed, so no one can point the program's writes
+// at a file of the user's; it is replaced itself, as any file.
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < kMostLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) return current;
+        std::string target(PATH_MAX, '\0');
+        ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return current;
+        target.resize(static_cast<std::size_t>(n));
+        if (target.front() != '/') target.insert(0, directoryOf(current) + "/");
+        current = std::move(target);
+    }
+    errno = ELOOP;
+    throw FileError(path, "ファイルを作成できません");
+}
+
+// The permissions of an existing file, after refusing one the user may not write: on the platform
+// the program came from a read-only file cannot be written, so it is not replaced behind the
+// user's back. The superuser may write anything; for it a file without any write permission is
+// the read-only one. Nothing for a file that does not exist yet.
+std::optional<mode_t> writableFileMode(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) throw FileError(path, "ファイルに書き込めません");
+    if ((st.st_mode & kAnyWrite) == 0) {
+        errno = EACCES;
+        throw FileError(path, "ファイルに書き込めません");
+    }
+    return st.st_mode & 07777;
+}
+
+// Creates a new temporary sibling of `target` with a name isTemporaryFileName knows, so that
+// the clean-up at start finds it when a killed program left it. -1 with errno on failure.
+int createTemporarySibling(const std::string& target, std::string& aside) {
+    std::random_device random;
+    const std::string stem = directoryOf(target) + "/." + nameOf(target) + std::string(kTemporaryMark);
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        std::string name = stem;
+        for (std::size_t i = 0; i < kTemporaryRandomLength; ++i)
+            name += kTemporaryLetters[random() % kTemporaryLetterCount];
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        if (fd >= 0) {
+            aside = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+bool isTemporaryLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
 }  // namespace
 
 void writeFileAtomic(const std::string& path, const Bytes& content) {
-    const std::string target = resolveNoCase(path);
-    std::string aside = directoryOf(target) + "/." + nameOf(target) + ".XXXXXX";
     errno = 0;
-    int fd = ::mkstemp(aside.data());
+    const std::string target = followLinks(resolveNoCase(path));
+    const std::optional<mode_t> oldMode = writableFileMode(target);
+    std::string aside;
+    int fd = createTemporarySibling(target, aside);
     if (fd < 0) throw FileError(target, "ファイルを作成できません");
-    // Keep the old file's permissions; a new file gets the usual ones.
-    struct stat st {};
-    mode_t mode = 0644;
-    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    ::fchmod(fd, mode);
-    bool ok = writeAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
+    // A replaced file keeps its permissions; a new one has what the umask left at creation.
+    bool ok = !oldMode || ::fchmod(fd, *oldMode) == 0;
+    ok = ok && writeAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
     int saved = errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok || ::rename(aside.c_str(), target.c_str()) != 0) {
@@ -136,15 +204,64 @@ void writeLinesAtomic(const std::string& path, const Lines& lines) { writeFileAt
 void appendToFile(const std::string& path, const Bytes& content) {
     const std::string target = resolveNoCase(path);
     errno = 0;
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    writableFileMode(target);
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewFileMode);
     if (fd < 0) throw FileError(target, "ファイルを作成できません");
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        throw FileError(target, "ファイルに書き込めません");
+    }
     bool ok = writeAll(fd, content.data(), content.size());
     int saved = errno;
-    ok = (::close(fd) == 0) && ok;
+    // Half an article left at the end would swallow the next one when the file is read back: a
+    // failed append leaves the file as it was before it.
+    if (!ok) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size);
+    }
+    if (::close(fd) != 0 && ok) {
+        saved = errno;
+        ok = false;
+        [[maybe_unused]] const int cut = ::truncate(target.c_str(), before.st_size);
+    }
     if (!ok) {
         errno = saved;
         throw FileError(target, "ファイルに書き込めません");
     }
+}
+
+bool isTemporaryFileName(const std::string& name) {
+    // "." + at least one byte of the file's name + the mark + the random letters.
+    if (name.size() < 2 + kTemporaryMark.size() + kTemporaryRandomLength || name.front() != '.') return false;
+    const std::size_t letters = name.size() - kTemporaryRandomLength;
+    if (name.compare(letters - kTemporaryMark.size(), kTemporaryMark.size(), kTemporaryMark) != 0) return false;
+    for (std::size_t i = letters; i < name.size(); ++i) {
+        if (!isTemporaryLetter(name[i])) return false;
+    }
+    return true;
+}
+
+int removeStaleTemporaryFiles(const std::string& dir, long ageSeconds) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    std::vector<std::string> candidates;
+    while (dirent* entry = ::readdir(d)) {
+        if (isTemporaryFileName(entry->d_name)) candidates.emplace_back(entry->d_name);
+    }
+    const std::time_t cutoff = std::time(nullptr) - ageSeconds;
+    const int dirFd = ::dirfd(d);
+    int removed = 0;
+    for (const std::string& name : candidates) {
+        // Not through a link, not a directory, nobody else's, and not one a running write is filling.
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_mtime >= cutoff) continue;
+        if (::unlinkat(dirFd, name.c_str(), 0) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
 }
 
 std::string resolveNoCase(const std::string& path) {

@@ -35,13 +35,30 @@ std::optional<Bytes> readFileBytes(const std::string& path);
 // readFileBytes then splitLines; throws FileError when the file cannot be opened.
 Lines readLinesOrThrow(const std::string& path);
 
-// Replaces the file atomically: writes a sibling, flushes it, renames it over the old one.
-// A failure leaves the old content whole and throws FileError.
+// Replaces the file atomically: writes a temporary sibling, flushes it, renames it over the old
+// one. A symbolic link is followed: the file it points to is replaced, in its own directory, and
+// the link stays a link. A new file gets the permissions the umask leaves; a replaced file keeps
+// its own. A file the user may not write is refused, as a write error. A failure leaves the old
+// content whole and throws FileError naming the file.
 void writeFileAtomic(const std::string& path, const Bytes& content);
 void writeLinesAtomic(const std::string& path, const Lines& lines);
 
-// Appends at the end, creating the file when missing. Throws FileError.
+// Appends at the end, creating the file when missing (with the permissions the umask leaves). A
+// failed append cuts the file back to its size before it, so no half of `content` stays at its
+// end. A file the user may not write is refused. Throws FileError naming the file.
 void appendToFile(const std::string& path, const Bytes& content);
+
+// Whether `name` is one of the temporary siblings writeFileAtomic writes: "." + the file's name
+// + ".mirview-" + six ASCII letters or digits. Only a killed program leaves one behind.
+bool isTemporaryFileName(const std::string& name);
+
+// How old a temporary sibling must be before it counts as left behind: no write takes as long.
+inline constexpr long kStaleTemporaryFileSeconds = 60L * 60L;
+
+// Deletes in `dir` (empty: the current directory) the temporary siblings that are regular files
+// of the user's, last changed more than `ageSeconds` ago; everything else stays. The number
+// deleted; a directory that cannot be read gives 0.
+int removeStaleTemporaryFiles(const std::string& dir, long ageSeconds = kStaleTemporaryFileSeconds);
 
 // The path of an existing file whose name matches the last component of `path` without regard
 // to case, in the directory `path` names; `path` itself when none matches. Exact spelling wins.
