@@ -102,23 +102,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
 
-    // Read as a chosen file, where a Ctrl-Z ends the text, and as the capture of a call, where it
-    // is a byte like any other.
-    for (const mirview::LoadMode mode : {mirview::LoadMode::ChosenFile, mirview::LoadMode::CallCapture}) {
-        // The whole input as a capture, from memory with the archive on, and from a file.
-        Reading fromText;
-        const mirview::ReadResult result = fromText.reader.readText(bytes, mode, true);
-        if (result.filed != fromText.state.articleCount - 1) __builtin_trap();
-        readsAlikeFromFile(bytes, mode, fromText, result);
+    // Read as a chosen file, where a Ctrl-Z ends the text, or as the capture of a call, where it
+    // is a byte like any other: the top bit of the last byte chooses (its other bits choose the
+    // shift below), so a seed that ends in a line end is a chosen file.
+    const mirview::LoadMode mode =
+        size > 0 && data[size - 1] >= 128 ? mirview::LoadMode::CallCapture : mirview::LoadMode::ChosenFile;
 
-        // The same behind a junk line that puts it across the edge of the first piece a file is
-        // read in, at a place the input chooses.
-        const std::size_t shift = size > 0 ? data[size - 1] % 128 : 0;
-        const std::string shifted = std::string(kPiece - 66 - shift, 'x') + "\r\n" + std::string(bytes);
-        Reading shiftedText;
-        const mirview::ReadResult shiftedResult = shiftedText.reader.readText(shifted, mode, false);
-        readsAlikeFromFile(shifted, mode, shiftedText, shiftedResult);
-    }
+    // The whole input as a capture, from memory with the archive on, and from a file.
+    Reading fromText;
+    const mirview::ReadResult result = fromText.reader.readText(bytes, mode, true);
+    if (result.filed != fromText.state.articleCount - 1) __builtin_trap();
+    readsAlikeFromFile(bytes, mode, fromText, result);
+
+    // The same behind a junk line that puts it across the edge of the first piece a file is read
+    // in, at a place the input chooses.
+    const std::size_t shift = size > 0 ? data[size - 1] % 128 : 0;
+    const std::string shifted = std::string(kPiece - 66 - shift, 'x') + "\r\n" + std::string(bytes);
+    Reading shiftedText;
+    const mirview::ReadResult shiftedResult = shiftedText.reader.readText(shifted, mode, false);
+    readsAlikeFromFile(shifted, mode, shiftedText, shiftedResult);
 
     for (const char* name : {"capture.log", "Member.txt", "Past$$$.Log"}) std::filesystem::remove(dataDir() + name);
     return 0;
