@@ -99,9 +99,11 @@ void FileLines::fill() {
             break;
         }
         end_ += static_cast<std::size_t>(n);
-        if (const void* stop = std::memchr(buffer_.data() + from, kCtrlZ, end_ - from)) {
-            end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data());
-            eof_ = true;
+        if (ctrlZEndsText_) {
+            if (const void* stop = std::memchr(buffer_.data() + from, kCtrlZ, end_ - from)) {
+                end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data());
+                eof_ = true;
+            }
         }
         if (lfMayFollow && end_ > from && buffer_[from] == '\n') ++begin_;  // never a line end
         break;

@@ -20,15 +20,16 @@
 // lines; measureBody ends where walkBody ends, also across the edge of a piece),
 // tests/core/capture/CaptureReaderTest.cpp (a file, a pipe and the text in memory read alike,
 // with line ends, Ctrl-Z and long lines at every place across the edges of the pieces and
-// blocks, keeping texts and keeping none), tests/core/capture/LineEndsTest.cpp (every vector
-// search against a byte-by-byte one), tests/fuzz (the corpus replay, and the fuzzer that reads
-// arbitrary bytes both ways) and tests/tools/MirviewReadTest.cpp. The benchmark itself is the
+// blocks, keeping texts and keeping none; a Ctrl-Z that ends the text and one that does not),
+// tests/core/capture/LineEndsTest.cpp (every vector search against a byte-by-byte one), tests/fuzz (the corpus replay,
+// and the fuzzer that reads arbitrary bytes both ways) and tests/tools/MirviewReadTest.cpp. The benchmark itself is the
 // measure of speed: run it, and count the instructions of one reading with callgrind, before
 // and after a change here.
 //
 // The rules every source keeps: a line ends at CR; an LF right after the CR belongs to that
-// line end, a lone LF is an ordinary byte. Ctrl-Z ends the text. A last line without a line end
-// is a line (an empty one is none). A line handed out stays valid until the next call.
+// line end, a lone LF is an ordinary byte. Ctrl-Z ends the text, unless the source is told that
+// it is a byte like any other (CtrlZ). A last line without a line end is a line (an empty one is
+// none). A line handed out stays valid until the next call.
 
 #include <algorithm>
 #include <cstddef>
@@ -43,6 +44,13 @@
 namespace mirview {
 
 inline constexpr char kCtrlZ = '\x1a';
+
+// What a Ctrl-Z means to a reading. A file written under DOS ends at one; in the capture of a
+// call it is a byte that came over the radio, and the articles after it are still to be read.
+enum class CtrlZ {
+    EndsText,
+    IsByte,
+};
 
 // A body's terminator line starts with five dashes.
 inline bool isTerminator(std::string_view line) {
@@ -80,7 +88,8 @@ BodyEnd walkBody(Source& lines, long long declared, Take&& take) {
 // The lines of a capture held in memory.
 class TextLines {
 public:
-    explicit TextLines(std::string_view text) : text_(text.substr(0, text.find(kCtrlZ))) {}
+    explicit TextLines(std::string_view text, CtrlZ ctrlZ = CtrlZ::EndsText)
+        : text_(ctrlZ == CtrlZ::EndsText ? text.substr(0, text.find(kCtrlZ)) : text) {}
 
     std::size_t sizeHint() const { return text_.size(); }
 
@@ -130,11 +139,12 @@ private:
 
 // The lines of a capture file, read in pieces. A piece is searched for its line ends as it
 // comes in, so that the many short lines of a capture cost little each; a Ctrl-Z found in it
-// ends the text there. A line longer than the buffer grows it. The file is read, not mapped: a
-// log that another program cuts short while it is read must not bring the reader down.
+// ends the text there, unless it is a byte like any other. A line longer than the buffer grows it. The file is read,
+// not mapped: a log that another program cuts short while it is read must not bring the reader down.
 class FileLines {
 public:
-    explicit FileLines(const OpenFile& file) : file_(file) {
+    explicit FileLines(const OpenFile& file, CtrlZ ctrlZ = CtrlZ::EndsText)
+        : file_(file), ctrlZEndsText_(ctrlZ == CtrlZ::EndsText) {
         // A small file gets a small buffer: most captures are a day's log.
         const std::size_t size = file.size() > 0 && file.size() < kPiece ? file.size() + 1 : kPiece;
         buffer_.resize(std::max<std::size_t>(size, 4096) + kPad);
@@ -185,11 +195,12 @@ private:
     }
 
     // Brings in more of the file behind the unfinished line, with the line ends of what came in;
-    // sets eof_ at the file's end or at a Ctrl-Z. Called once every block held was handed out.
+    // sets eof_ at the file's end or at a Ctrl-Z that ends the text. Called once every block held was handed out.
     // Throws FileError when the file cannot be read.
     void fill();
 
     const OpenFile& file_;
+    bool ctrlZEndsText_;
     Bytes buffer_;                // the held bytes, then one that is never an LF, then spare room
     std::size_t begin_ = 0;       // start of the line not yet handed out
     std::size_t end_ = 0;         // bytes held

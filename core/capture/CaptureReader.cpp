@@ -381,16 +381,24 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
     return result;
 }
 
+namespace {
+
+// The capture of the program's own call holds what came over the radio, Ctrl-Z bytes too; every
+// other source is a file, which may end as a DOS file does.
+CtrlZ ctrlZIn(LoadMode mode) { return mode == LoadMode::CallCapture ? CtrlZ::IsByte : CtrlZ::EndsText; }
+
+}  // namespace
+
 ReadResult CaptureReader::readText(std::string_view text, LoadMode mode, bool saveToFile) {
     last_ = ReadResult();
-    TextLines lines(text);
+    TextLines lines(text, ctrlZIn(mode));
     return read(lines, mode, saveToFile);
 }
 
 ReadResult CaptureReader::readFile(const std::string& path, LoadMode mode, bool saveToFile) {
     last_ = ReadResult();  // also when the file cannot be opened
     const OpenFile file(path);
-    FileLines lines(file);
+    FileLines lines(file, ctrlZIn(mode));
     return read(lines, mode, saveToFile);
 }
 

@@ -66,6 +66,8 @@ public:
     ReadResult readText(std::string_view text, LoadMode mode, bool saveToFile);
     // The same on a file (its name matched without regard to case), read piece by piece so that
     // a large capture is never held twice. Throws FileError when it cannot be opened or read.
+    // Both end the text at a Ctrl-Z, except in the capture of a call (LoadMode::CallCapture),
+    // where it is a byte of its line.
     ReadResult readFile(const std::string& path, LoadMode mode, bool saveToFile);
 
     // Writes the whole member list to Member.txt (the end of every reading).

@@ -69,17 +69,18 @@ bool sameNodes(const mirview::ProgramState& a, const mirview::ProgramState& b) {
 
 // `text` written to a file and read from there, keeping texts and keeping none, must file what
 // the reading from memory filed.
-void readsAlikeFromFile(std::string_view text, const Reading& fromText, const mirview::ReadResult& result) {
+void readsAlikeFromFile(std::string_view text, mirview::LoadMode mode, const Reading& fromText,
+                        const mirview::ReadResult& result) {
     const std::string capture = dataDir() + "capture.log";
     mirview::writeFileAtomic(capture, mirview::Bytes(text));
     Reading fromFile;
-    fromFile.reader.readFile(capture, mirview::LoadMode::ChosenFile, false);
+    fromFile.reader.readFile(capture, mode, false);
     if (fromFile.state.articleTexts != fromText.state.articleTexts || !sameNodes(fromFile.state, fromText.state))
         __builtin_trap();
 
     Reading counting;
     counting.reader.keepTexts = false;
-    const mirview::ReadResult counted = counting.reader.readFile(capture, mirview::LoadMode::ChosenFile, false);
+    const mirview::ReadResult counted = counting.reader.readFile(capture, mode, false);
     if (counted.filed != result.filed || counted.mail != result.mail ||
         counting.state.articleCount != fromText.state.articleCount)
         __builtin_trap();
@@ -101,20 +102,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
 
+    // Read as a chosen file, where a Ctrl-Z ends the text, or as the capture of a call, where it
+    // is a byte like any other: the top bit of the last byte chooses (its other bits choose the
+    // shift below), so a seed that ends in a line end is a chosen file.
+    const mirview::LoadMode mode =
+        size > 0 && data[size - 1] >= 128 ? mirview::LoadMode::CallCapture : mirview::LoadMode::ChosenFile;
+
     // The whole input as a capture, from memory with the archive on, and from a file.
     Reading fromText;
-    const mirview::ReadResult result = fromText.reader.readText(bytes, mirview::LoadMode::ChosenFile, true);
+    const mirview::ReadResult result = fromText.reader.readText(bytes, mode, true);
     if (result.filed != fromText.state.articleCount - 1) __builtin_trap();
-    readsAlikeFromFile(bytes, fromText, result);
+    readsAlikeFromFile(bytes, mode, fromText, result);
 
     // The same behind a junk line that puts it across the edge of the first piece a file is read
     // in, at a place the input chooses.
     const std::size_t shift = size > 0 ? data[size - 1] % 128 : 0;
     const std::string shifted = std::string(kPiece - 66 - shift, 'x') + "\r\n" + std::string(bytes);
     Reading shiftedText;
-    const mirview::ReadResult shiftedResult =
-        shiftedText.reader.readText(shifted, mirview::LoadMode::ChosenFile, false);
-    readsAlikeFromFile(shifted, shiftedText, shiftedResult);
+    const mirview::ReadResult shiftedResult = shiftedText.reader.readText(shifted, mode, false);
+    readsAlikeFromFile(shifted, mode, shiftedText, shiftedResult);
 
     for (const char* name : {"capture.log", "Member.txt", "Past$$$.Log"}) std::filesystem::remove(dataDir() + name);
     return 0;

@@ -197,6 +197,22 @@ TEST(BoardTools, StreamWithNulBytesCrLineEndsAndEchoedPromptsIsFiledWhole) {
     EXPECT_EQ(lines(call->out()).size(), 6u) << call->out();
 }
 
+TEST(BoardTools, ACtrlZFromTheBoardIsAByteOfTheArticleAndTheArticlesAfterItAreFiled) {
+    Child help({tool("rbbs-sim"), "--help"});
+    ASSERT_EQ(help.wait(), 0);
+    EXPECT_NE(help.out().find("--ctrl-z"), std::string::npos) << help.out();
+
+    SimSetup setup({"--ctrl-z"});
+    auto call = setup.call();
+    ASSERT_EQ(call->wait(), 0) << call->err();
+    std::vector<std::string> filed = lines(call->out());
+    ASSERT_EQ(filed.size(), 6u) << call->out();
+    EXPECT_NE(filed[0].find("\"label\":\"SALON #0001/JR1ABC"), std::string::npos) << filed[0];
+    EXPECT_NE(filed[0].find("\\u001a"), std::string::npos) << filed[0];
+    EXPECT_NE(filed[5].find("\"label\":\"JA1+++ #0001/JR1ABC"), std::string::npos) << filed[5];
+    EXPECT_FALSE(existsNoCase(setup.dir.file("work/log.$$$")));
+}
+
 TEST(BoardTools, TerminationCancelsTheCallAndFilesWhatCameIn) {
     SimSetup setup({"--no-prompt"});
     auto call = setup.call();

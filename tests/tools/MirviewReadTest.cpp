@@ -173,6 +173,21 @@ TEST_F(MirviewRead, DailyLogFromTheSettingsAndTheDataDirectoryFromTheEnvironment
     EXPECT_NE(missing.err.find(daily), std::string::npos) << missing.err;
 }
 
+TEST_F(MirviewRead, NoArchiveIsNothingToRead) {
+    writeLinesAtomic(dir.file("Member.txt"), {"QQ1ABC"});
+    const ToolRun plain = run({"--data-dir", dir.path(), "--past"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "");
+    EXPECT_EQ(plain.err, "");
+    // The summary of nothing, as for an empty capture.
+    const ToolRun summary = run({"--data-dir", dir.path(), "--summary", "--past"});
+    EXPECT_EQ(summary.status, 0) << summary.err;
+    EXPECT_EQ(summary.out, "{\"filed\":0,\"mail\":0,\"members\":1}\n");
+    EXPECT_EQ(summary.err, "");
+    EXPECT_FALSE(file("Past$$$.Log"));
+    EXPECT_EQ(file("Member.txt"), "QQ1ABC\r\n");
+}
+
 TEST_F(MirviewRead, AWrongCommandLineIsRefused) {
     EXPECT_EQ(run({"--data-dir", dir.path()}).status, 2);
     EXPECT_EQ(run({"--data-dir", dir.path(), "--past", "a.log"}).status, 2);

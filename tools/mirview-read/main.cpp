@@ -3,8 +3,10 @@
 // Files captures into the article tree exactly as the program does, starting from the tree the
 // program builds at start, with every effect of a reading on DIR (Member.txt, and Past$$$.Log
 // when SaveToFile is on). Prints one JSON object per filed article in filing order, or with
-// --summary one object {"filed":N,"mail":M,"members":K}. Exit status 0, 1 when a file could
-// not be opened or written (what was read before stays filed), 2 for a wrong command line.
+// --summary one object {"filed":N,"mail":M,"members":K}. A missing archive is nothing to read:
+// --past then prints nothing (with --summary the summary of nothing) and leaves the files alone.
+// Exit status 0, 1 when a file could not be opened or written (what was read before stays
+// filed), 2 for a wrong command line.
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +43,8 @@ int run(int argc, char** argv) {
 
     std::vector<std::pair<std::string, LoadMode>> readings;
     if (past) {
-        readings.emplace_back(state.pastLogPath(), LoadMode::PastLog);
+        // As the window reads it: no archive is no reading, and Member.txt is not written either.
+        if (existsNoCase(state.pastLogPath())) readings.emplace_back(state.pastLogPath(), LoadMode::PastLog);
     } else if (daily) {
         const Bytes logPath = settings.text(SettingKey::LogPath, Reader::LogReader);
         const Bytes logName = settings.text(SettingKey::LogName, Reader::LogReader);

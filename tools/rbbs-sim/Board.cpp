@@ -289,11 +289,19 @@ void Board::listNew() {
 }
 
 void Board::readNew() {
+    bool ctrlZDue = o_.ctrlZ;
     for (const Bytes& token : readable()) {
         int last = lastRead(token);
         int newest = last;
-        for (const Article& a : articles(token)) {
+        for (Article a : articles(token)) {
             if (a.number <= last) continue;
+            if (ctrlZDue) {
+                // At the end of the first body line, counted in the declared size: a byte of
+                // the article like any other, which a reader must not take for the end of a file.
+                if (a.body.empty()) a.body.emplace_back();
+                a.body.front() += '\x1a';
+                ctrlZDue = false;
+            }
             say(headerLine(token, a));
             for (const Bytes& l : a.body) say(l);
             say(Bytes(mirview::kArchiveEndLine));  // the board ends an article as the archive does

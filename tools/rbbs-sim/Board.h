@@ -24,6 +24,7 @@ struct Options {
     bool neverConnect = false;    // the connect line gets no answer
     bool nulBytes = false;        // a NUL after every line end and inside every prompt
     bool crOnly = false;          // line ends CR alone instead of CR LF
+    bool ctrlZ = false;           // a Ctrl-Z in the first article that each read-new sends
     long fillBytes = 0;           // generate unread articles of about this many bytes at start
 };
 

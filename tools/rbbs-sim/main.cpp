@@ -27,7 +27,9 @@ const char* kUsage =
     "usage: rbbs-sim [--link PATH] [--state DIR] [--mycall CALL] [--board-call CALL]\n"
     "                [--prompt TEXT] [--list-command CMD] [--read-command CMD] [--quit-command CMD]\n"
     "                [--rooms A,B,...] [--prompt-on-empty] [--no-prompt] [--no-connect]\n"
-    "                [--nul] [--cr-only] [--connect-delay MS] [--fill BYTES]\n";
+    "                [--nul] [--cr-only] [--ctrl-z] [--connect-delay MS] [--fill BYTES]\n"
+    "  --ctrl-z  send a Ctrl-Z (0x1A) at the end of the first body line of the first article\n"
+    "            that each read-new command sends; the article's declared size counts it\n";
 
 [[noreturn]] void fail(const std::string& what) {
     std::cerr << "rbbs-sim: " << what << "\n";
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
             options.nulBytes = true;
         else if (a == "--cr-only")
             options.crOnly = true;
+        else if (a == "--ctrl-z")
+            options.ctrlZ = true;
         else if (a == "--connect-delay")
             connectDelayMs = std::atoi(value().c_str());
         else if (a == "--fill")

@@ -63,11 +63,17 @@ TEST(CaptureLines, EverySourceHandsOutTheSameLines) {
         const char* name;
         Bytes text;
         std::vector<Bytes> lines;
+        CtrlZ ctrlZ = CtrlZ::EndsText;
     } cases[] = {
         {"CR LF, CR alone, a lone LF", "a\r\nb\rc\nd\r\n", {"a", "b", "c\nd"}},
         {"empty lines", "\r\n\r\r\n", {"", "", ""}},
         {"a last line without a line end", "a\r\nlast", {"a", "last"}},
         {"Ctrl-Z ends the text", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}},
+        {"Ctrl-Z as a byte like any other", "a\r\nb\x1a\r\n\x1a", {"a", "b\x1a", "\x1a"}, CtrlZ::IsByte},
+        {"Ctrl-Z as a byte at the first piece's edge",
+         Bytes(kPiece - 1, 'x') + "\x1a\x1a\r\nz",
+         {Bytes(kPiece - 1, 'x') + "\x1a\x1a", "z"},
+         CtrlZ::IsByte},
         {"an LF after an LF", "a\r\n\nb\r\n", {"a", "\nb"}},
         {"NUL bytes", Bytes("a\0b\r\n\0", 6), {Bytes("a\0b", 3), Bytes("\0", 1)}},
         {"nothing", "", {}},
@@ -78,11 +84,11 @@ TEST(CaptureLines, EverySourceHandsOutTheSameLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TextLines text(c.text);
+        TextLines text(c.text, c.ctrlZ);
         EXPECT_EQ(allLines(text), c.lines);
         test::TempDir dir;
         const OpenFile file(writeCapture(dir, c.text));
-        FileLines fromFile(file);
+        FileLines fromFile(file, c.ctrlZ);
         EXPECT_EQ(allLines(fromFile), c.lines);
     }
 }

@@ -530,6 +530,53 @@ TEST(CaptureReader, EveryPlaceAcrossTheFirstPieceEdgeReadsAlike) {
     }
 }
 
+TEST(CaptureReader, ACtrlZEndsTheTextOfAFileButIsAByteOfACallsCapture) {
+    // A Ctrl-Z inside the first article's body: a DOS file ends there, while in the capture of
+    // a call it is a byte that came over the radio.
+    const Bytes capture = crlf({header("SALON", "0001", "QQ1ABC", "   5", "a"),
+                                "ab\x1a"
+                                "cd",
+                                "-----",  //
+                                header("SALON", "0002", "QQ2ABC", "   3", "b"), "abc", "-----"});
+    const std::vector<Filed> cut = {{kSalon, "SALON #0001/QQ1ABC  [a ]", {"ab"}}};
+    const std::vector<Filed> whole = {{kSalon,
+                                       "SALON #0001/QQ1ABC  [a ]",
+                                       {"ab\x1a"
+                                        "cd",
+                                        "-----"}},
+                                      {kSalon, "SALON #0002/QQ2ABC  [b ]", {"abc", "-----"}}};
+    const struct {
+        LoadMode mode;
+        std::vector<Filed> filed;
+    } cases[] = {
+        {LoadMode::DailyLog, cut},
+        {LoadMode::ChosenFile, cut},
+        {LoadMode::PastLog, cut},
+        {LoadMode::CallCapture, whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        DataDir fromText;
+        fromText.reader.readText(capture, c.mode, false);
+        EXPECT_EQ(filedArticles(fromText.state), c.filed);
+        // From a file, keeping texts and keeping none, with the Ctrl-Z also as the last byte of
+        // the first piece the file is read in and as the first of the next.
+        const std::size_t piece = 1 << 17;
+        const std::size_t ctrlZAt = capture.find('\x1a');
+        for (std::size_t pad : {std::size_t{0}, piece - ctrlZAt - 1, piece - ctrlZAt}) {
+            SCOPED_TRACE(pad);
+            const Bytes text = (pad > 0 ? Bytes(pad - 2, 'x') + "\r\n" : Bytes()) + capture;
+            const std::string path = captureFile(fromText.dir, text);
+            for (bool keepTexts : {true, false}) {
+                DataDir fromFile;
+                fromFile.reader.keepTexts = keepTexts;
+                fromFile.reader.readFile(path, c.mode, false);
+                EXPECT_EQ(filedArticles(fromFile.state), keepTexts ? c.filed : withoutTexts(c.filed));
+            }
+        }
+    }
+}
+
 TEST(CaptureReader, AFileThatCannotBeOpenedIsAnErrorNamingIt) {
     DataDir setup;
     try {
