@@ -375,7 +375,8 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
                 result.newMailSeen, examined, header))
             continue;
 
-        if (canBeMember(header.author) && memberKeys.insert(shortMemberKey(header.author))) {
+        // The key of an author that can be no member is kept too: it is looked at only once.
+        if (memberKeys.insert(shortMemberKey(header.author)) && canBeMember(header.author)) {
             state_.members.emplace_back(header.author);
             const std::size_t known = state_.members.size();
             writeMembers();
