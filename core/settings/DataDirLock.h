@@ -23,7 +23,8 @@ public:
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;
 
-    // Takes the lock at once when no other program holds it; false when one does.
+    // Takes the lock at once when no other program holds it; false when one does. True also
+    // where the lock is not used: there is nothing to wait for.
     bool tryLock();
     // Takes the lock, waiting for another program to give it up; `onWait` is called once before
     // waiting, so that the wait can be shown. Returns at once when it is already held.
