@@ -1,14 +1,17 @@
 #include "core/capture/CaptureReader.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/capture/CaptureLines.h"
+#include "core/settings/SideFiles.h"
 #include "core/text/Cp932.h"
 #include "core/text/FlatHashSet.h"
 #include "core/text/TextFile.h"
@@ -134,6 +137,14 @@ private:
 }  // namespace
 
 bool sameMember(std::string_view a, std::string_view b) { return a.size() == b.size() && memberKey(a) == memberKey(b); }
+
+bool canBeMember(std::string_view author) {
+    // Shift-JIS trail bytes start at 0x40: a control byte is never part of a character.
+    return std::none_of(author.begin(), author.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
 
 namespace {
 
@@ -284,18 +295,59 @@ Bytes articleNodeText(const ArticleHeader& header) {
     return text;
 }
 
-void CaptureReader::writeMembers() { writeLinesAtomic(state_.memberPath(), state_.members); }
+std::optional<CaptureReader::FileIdentity> CaptureReader::memberFileIdentity() const {
+    struct stat st {};
+    if (::stat(resolveNoCase(state_.memberPath()).c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                        static_cast<long long>(st.st_size),
+                        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+std::size_t CaptureReader::takeInFileMembers() {
+    const std::optional<FileIdentity> now = memberFileIdentity();
+    if (!now || now == membersSeen_) return 0;
+    // A file replaced while it is read is read again next time: what is kept is the older
+    // identity.
+    membersSeen_ = now;
+    const std::optional<Lines> onFile = readListFile(state_.memberPath());
+    if (!onFile) return 0;
+    // memberKey keeps the length, so equal keys are the same member.
+    std::unordered_set<Bytes> known;
+    known.reserve(state_.members.size() + onFile->size());
+    for (const Bytes& member : state_.members) known.insert(memberKey(member));
+    std::size_t added = 0;
+    for (const Bytes& member : *onFile) {
+        if (known.insert(memberKey(member)).second) {
+            state_.members.push_back(member);
+            ++added;
+        }
+    }
+    return added;
+}
+
+void CaptureReader::writeMembers() {
+    takeInFileMembers();
+    writeLinesAtomic(state_.memberPath(), state_.members);
+    membersSeen_ = memberFileIdentity();
+}
 
 template <class Source>
 ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
     // Kept in the reader, so that what a reading that ends by an error filed is still known.
     ReadResult& result = last_;
     BulkInsert bulk(state_.outline);
+    // What another program on the data directory added comes first, so that an author it
+    // already filed is no new member here.
+    takeInFileMembers();
     // A member longer than an author can be is never the same member as one.
     MemberKeySet memberKeys;
-    for (const Bytes& member : state_.members) {
-        if (member.size() <= kShortKeyBytes) memberKeys.insert(shortMemberKey(member));
-    }
+    auto knowMembersFrom = [this, &memberKeys](std::size_t first) {
+        for (std::size_t i = first; i < state_.members.size(); ++i) {
+            const Bytes& member = state_.members[i];
+            if (member.size() <= kShortKeyBytes) memberKeys.insert(shortMemberKey(member));
+        }
+    };
+    knowMembersFrom(0);
     const Bytes mailLabel = mailNodeLabel(state_.userCall);
     const std::string pastLog = state_.pastLogPath();
     // The table never moves while it is read: the room search and the headers' fields point
@@ -323,9 +375,12 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
                 result.newMailSeen, examined, header))
             continue;
 
-        if (memberKeys.insert(shortMemberKey(header.author))) {
+        // The key of an author that can be no member is kept too: it is looked at only once.
+        if (memberKeys.insert(shortMemberKey(header.author)) && canBeMember(header.author)) {
             state_.members.emplace_back(header.author);
+            const std::size_t known = state_.members.size();
             writeMembers();
+            knowMembersFrom(known);  // taken in from the file on the way
         }
 
         composeNodeText(header.token, header.number, header.author, header.title, nodeText);

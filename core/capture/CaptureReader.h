@@ -37,6 +37,11 @@ Bytes articleNodeText(const ArticleHeader& header);
 // double-byte character compared as they stand.
 bool sameMember(std::string_view a, std::string_view b);
 
+// Whether an author can be a member: not when it holds a control byte (below 0x20, or 0x7F).
+// No callsign holds one; such an author is noise on the radio link, and a line feed in it would
+// make two lines of Member.txt, read back as two members. Its article is still filed.
+bool canBeMember(std::string_view author);
+
 // The line that ends every article in the past-log archive.
 inline constexpr std::string_view kArchiveEndLine = "----- End of Message -----";
 
@@ -70,8 +75,14 @@ public:
     // where it is a byte of its line.
     ReadResult readFile(const std::string& path, LoadMode mode, bool saveToFile);
 
-    // Writes the whole member list to Member.txt (the end of every reading).
+    // Writes the whole member list to Member.txt (the end of every reading), after taking in
+    // the members another program on the same data directory wrote there since this reader last
+    // saw the file.
     void writeMembers();
+    // Appends to the member list, in file order, every member of Member.txt it lacks (letter
+    // case ignored): what another program added. Reads the file only when it changed since this
+    // reader last wrote or read it. Returns how many were added.
+    std::size_t takeInFileMembers();
 
     // What the last reading filed and met, also when it ended by an error.
     const ReadResult& lastReading() const { return last_; }
@@ -81,8 +92,19 @@ private:
     template <class Source>
     ReadResult read(Source& lines, LoadMode mode, bool saveToFile);
 
+    // Which Member.txt this reader last wrote or read: a file replaced since is another's.
+    struct FileIdentity {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = 0;
+        long long modifiedNs = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    std::optional<FileIdentity> memberFileIdentity() const;
+
     ProgramState& state_;
     ReadResult last_;
+    std::optional<FileIdentity> membersSeen_;
 };
 
 }  // namespace mirview

@@ -6,6 +6,7 @@
 
 #include "core/capture/ArticleJson.h"
 #include "core/capture/StartState.h"
+#include "core/settings/DataDirLock.h"
 #include "core/settings/SideFiles.h"
 
 namespace mirview {
@@ -40,6 +41,9 @@ void ToolReading::say(const std::string& message) const {
 }
 
 bool ToolReading::read(const std::string& path, LoadMode mode, bool saveToFile) {
+    // Held to the last write of the reading, Member.txt included; given up on return.
+    DataDirLock lock(state_.programDir);
+    lock.lock([this] { say("another program is reading into " + state_.programDir + "; waiting for it to finish"); });
     try {
         const ReadResult result = reader_.readFile(path, mode, saveToFile);
         filed_ += result.filed;

@@ -20,8 +20,10 @@ public:
 
     ProgramState& state() { return state_; }
 
-    // One reading with every effect (Member.txt; Past$$$.Log when `saveToFile`). False after an
-    // error, which is said on standard error; what was filed until then stays filed.
+    // One reading with every effect (Member.txt; Past$$$.Log when `saveToFile`), holding the data
+    // directory's lock; while another program holds it, a line on standard error says so and
+    // the reading waits. False after an error, which is said on standard error; what was filed
+    // until then stays filed.
     bool read(const std::string& path, LoadMode mode, bool saveToFile);
     // Prints the summary when one was asked for; false when standard output could not be written.
     bool finish();

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/capture/CaptureReader.h"
+#include "core/capture/StartState.h"
+#include "core/settings/DataDirLock.h"
 #include "core/settings/SideFiles.h"
 #include "core/text/TextFile.h"
 #include "tests/support/TempDir.h"
@@ -192,4 +196,58 @@ TEST_F(MirviewRead, AWrongCommandLineIsRefused) {
     EXPECT_EQ(run({"--data-dir", dir.path()}).status, 2);
     EXPECT_EQ(run({"--data-dir", dir.path(), "--past", "a.log"}).status, 2);
     EXPECT_EQ(run({"--data-dir", dir.path(), "--bogus", "a.log"}).status, 2);
+}
+
+TEST_F(MirviewRead, AReadingWaitsWhileAnotherProgramReadsAndBothKeepTheirMembers) {
+    writeLinesAtomic(dir.file("Member.txt"), {"QQ0OLD"});
+    writeLinesAtomic(dir.file("a.log"), {header("SALON", "0001", "QQ1AAA", "   2", "a"), "ok", "-----"});
+    writeLinesAtomic(dir.file("b.log"), {header("SALON", "0002", "QQ2BBB", "   2", "b"), "ok", "-----"});
+
+    // This process is the other program: it started on the directory and reads b.log.
+    ProgramState other;
+    loadStartState(other, dir.path());
+    CaptureReader otherReader(other);
+    DataDirLock lock(dir.path());
+    lock.lock();
+
+    const char* tools = std::getenv("MIRVIEW_TEST_TOOLS");
+    ASSERT_TRUE(tools) << "MIRVIEW_TEST_TOOLS is not set";
+    std::string program = std::string(tools) + "/mirview-read/mirview-read";
+    std::string dataDirOption = "--data-dir";
+    std::string dataDir = dir.path();
+    std::string summary = "--summary";
+    std::string capture = dir.file("a.log");
+    char* argv[] = {program.data(), dataDirOption.data(), dataDir.data(), summary.data(), capture.data(), nullptr};
+    int errPipe[2];
+    ASSERT_EQ(::pipe(errPipe), 0);
+    const std::string outPath = out.file("stdout");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(errPipe[1]);
+    ASSERT_EQ(spawned, 0) << program;
+
+    // Its first line on standard error says that it waits; it ends only when the tool ends
+    // without waiting.
+    std::string err;
+    char c = 0;
+    while (err.find('\n') == std::string::npos && ::read(errPipe[0], &c, 1) == 1) err += c;
+    EXPECT_EQ(err, "mirview-read: another program is reading into " + dir.path() + "; waiting for it to finish\n");
+
+    otherReader.readFile(dir.file("b.log"), LoadMode::ChosenFile, false);
+    otherReader.writeMembers();
+    lock.unlock();
+
+    while (::read(errPipe[0], &c, 1) == 1) err += c;
+    ::close(errPipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_EQ(readFileBytes(outPath), Bytes("{\"filed\":1,\"mail\":0,\"members\":3}\n"));
+    EXPECT_EQ(file("Member.txt"), "QQ0OLD\r\nQQ2BBB\r\nQQ1AAA\r\n");
 }

@@ -1,9 +1,14 @@
 #include "ui/reading/LogLoader.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTreeView>
+#include <optional>
 
 #include "core/capture/CaptureReader.h"
+#include "core/settings/DataDirLock.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 #include "ui/common/Prompter.h"
@@ -49,6 +54,23 @@ std::string LogLoader::findFile(LoadMode mode) {
     return std::string();
 }
 
+void LogLoader::waitForDataDir(DataDirLock& lock) {
+    QString before;
+    bool waited = false;
+    lock.lock([this, &before, &waited] {
+        waited = true;
+        if (parts_.stateLabel) before = parts_.stateLabel->text();
+        parts_.setStateText(QStringLiteral("他のプログラムが読み込み中です。待っています…"));
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        // The wait blocks this thread: the text is painted now. No events are handled, so that
+        // no second reading can start inside this one.
+        if (parts_.stateLabel) parts_.stateLabel->repaint();
+    });
+    if (!waited) return;
+    QApplication::restoreOverrideCursor();
+    parts_.setStateText(before);
+}
+
 void LogLoader::readLog(LoadMode mode) {
     const std::string path = findFile(mode);
     if (path.empty()) {
@@ -58,21 +80,40 @@ void LogLoader::readLog(LoadMode mode) {
 
     ReadResult result;
     if (mode != LoadMode::DailyLog) parts_.setStateText(QStringLiteral("読込中"));
-    try {
-        result = reader_->readFile(path, mode, parts_.state.saveToFile);
-    } catch (const FileError& error) {
-        const bool captureItself = error.path() == resolveNoCase(path);
-        if (!(mode == LoadMode::DailyLog && captureItself)) {
-            // The reading ends here; what was filed until now stays filed.
-            if (!captureItself && mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
-            reportFileError(error);
-            // A mail filed before the error is there to read.
-            if (reader_->lastReading().mail > 0) tellNewMail();
-            parts_.setStateText(QStringLiteral("待機中"));
-            return;
+    std::optional<FileError> readError;
+    std::optional<FileError> memberError;
+    {
+        // Another program on the data directory reads into the same side files: the reading
+        // and its last write of Member.txt wait for it and hold it off, but the messages that
+        // wait for the user come after the lock is given up.
+        DataDirLock lock(parts_.state.programDir);
+        waitForDataDir(lock);
+        try {
+            result = reader_->readFile(path, mode, parts_.state.saveToFile);
+        } catch (const FileError& error) {
+            readError = error;
         }
-        // Today's log is there but another program holds it: nothing is read, the reading
-        // still ends as usual.
+        // Today's log there but held by another program: nothing is read, the reading still
+        // ends as usual.
+        const bool dailyLogHeld = readError && mode == LoadMode::DailyLog && readError->path() == resolveNoCase(path);
+        if (!readError || dailyLogHeld) {
+            readError.reset();
+            try {
+                reader_->writeMembers();
+            } catch (const FileError& error) {
+                memberError = error;
+            }
+        }
+    }
+    if (readError) {
+        const bool captureItself = readError->path() == resolveNoCase(path);
+        // The reading ends here; what was filed until now stays filed.
+        if (!captureItself && mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
+        reportFileError(*readError);
+        // A mail filed before the error is there to read.
+        if (reader_->lastReading().mail > 0) tellNewMail();
+        parts_.setStateText(QStringLiteral("待機中"));
+        return;
     }
     if (mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
 
@@ -83,11 +124,7 @@ void LogLoader::readLog(LoadMode mode) {
                                             "「リストの初期化」で一覧を空にしてから読み込んでください。")
                                  .arg(kArticleSlots - 1));
     }
-    try {
-        reader_->writeMembers();
-    } catch (const FileError& error) {
-        reportFileError(error);
-    }
+    if (memberError) reportFileError(*memberError);
     parts_.setStateText(QStringLiteral("待機中"));
 }
 

@@ -10,6 +10,7 @@
 namespace mirview {
 
 class CaptureReader;
+class DataDirLock;
 
 class LogLoader {
 public:
@@ -23,6 +24,9 @@ public:
 private:
     // The file a source reads, or empty when the reading stops before opening anything.
     std::string findFile(LoadMode mode);
+    // Takes the data directory's lock; while another program holds it, the status bar says so
+    // under a wait cursor.
+    void waitForDataDir(DataDirLock& lock);
     void reportFileError(const std::exception& error);
     void tellNewMail();
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/settings/DataDirLock.h"
 #include "core/text/TextFile.h"
 #include "tests/support/TempDir.h"
 
@@ -586,4 +588,137 @@ TEST(CaptureReader, AFileThatCannotBeOpenedIsAnErrorNamingIt) {
         EXPECT_NE(std::string(e.what()).find("absent.log"), std::string::npos) << e.what();
     }
     EXPECT_EQ(setup.state.articleCount, 1);
+}
+
+namespace {
+
+// The member list a program starting on `dir` loads: Member.txt line by line.
+Lines membersOnFile(const test::TempDir& dir) { return splitLines(readFileBytes(dir.file("Member.txt")).value_or("")); }
+
+// One article of `author` in SALON.
+Bytes articleBy(const Bytes& author, const Bytes& number = "0001") {
+    return crlf({header("SALON", number, author, "   2", "t"), "ok", "-----"});
+}
+
+}  // namespace
+
+TEST(CaptureReader, AnAuthorHoldingAControlByteIsFiledButIsNoMember) {
+    struct AuthorCase {
+        const char* name;
+        Bytes author;
+        Lines members;  // Member.txt after each of two readings, each by a program started anew
+    };
+    const AuthorCase cases[] = {
+        {"a plain callsign is a member", "QQ1ABC", {"QQ1ABC"}},
+        {"a line feed would make two lines of Member.txt", "QQ\nABC", {}},
+        {"a line feed at the end", "QQ1AB\n", {}},
+        {"another control byte",
+         "QQ\x01"
+         "ABC",
+         {}},
+        {"a tab", "QQ\tABC", {}},
+        {"NUL", Bytes("QQ\0ABC", 6), {}},
+        {"DEL",
+         "QQ\x7f"
+         "ABC",
+         {}},
+        {"a control byte after a lead byte", "\x83\x0aQQ1A", {}},
+        {"a double-byte character is no control byte", "\x83\x41QQ1A", {"\x83\x41QQ1A"}},
+    };
+    for (const AuthorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.author.size(), 6u);
+        test::TempDir dir;
+        const Bytes capture = articleBy(c.author) + articleBy("QQ9ZZZ", "0002");
+        const Lines expected = [&c] {
+            Lines members = c.members;
+            members.push_back("QQ9ZZZ");
+            return members;
+        }();
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            DataDir program;
+            program.state.programDir = dir.path();
+            program.state.members = membersOnFile(dir);
+            EXPECT_EQ(program.reader.readText(capture, LoadMode::ChosenFile, false).filed, 2);
+            program.reader.writeMembers();
+            EXPECT_EQ(filedArticles(program.state).at(0).label, "SALON #0001/" + c.author + "  [t ]");
+            EXPECT_EQ(program.state.members, expected);
+            EXPECT_EQ(readFileBytes(dir.file("Member.txt")), crlf(expected));
+        }
+    }
+}
+
+TEST(CaptureReader, MembersAnotherProgramWroteAreTakenInBeforeMemberTxtIsWritten) {
+    DataDir setup;
+    writeLinesAtomic(setup.dir.file("Member.txt"), {"QQ0OLD"});
+    setup.state.members = {"QQ0OLD"};  // as loaded at start
+    // Another program on the same directory files two authors; one of them comes here too.
+    writeLinesAtomic(setup.dir.file("Member.txt"), {"QQ0OLD", "QQ8NEW", "qq1abc"});
+    setup.reader.readText(articleBy("QQ1ABC") + articleBy("QQ2DEF", "0002"), LoadMode::ChosenFile, false);
+    const Lines expected = {"QQ0OLD", "QQ8NEW", "qq1abc", "QQ2DEF"};
+    EXPECT_EQ(setup.state.members, expected);
+    EXPECT_EQ(setup.file("Member.txt"), crlf(expected));
+
+    // The same at the end of a reading that adds no member.
+    writeLinesAtomic(setup.dir.file("Member.txt"), {"QQ7LAT", "QQ0OLD"});
+    setup.reader.readText(articleBy("QQ2DEF"), LoadMode::ChosenFile, false);
+    setup.reader.writeMembers();
+    const Lines later = {"QQ0OLD", "QQ8NEW", "qq1abc", "QQ2DEF", "QQ7LAT"};
+    EXPECT_EQ(setup.state.members, later);
+    EXPECT_EQ(setup.file("Member.txt"), crlf(later));
+}
+
+TEST(CaptureReader, AReadingWaitsForAnotherProcessHoldingTheDataDirectory) {
+    DataDir setup;
+    writeLinesAtomic(setup.dir.file("Member.txt"), {"QQ0OLD"});
+    setup.state.members = {"QQ0OLD"};
+    int held[2];   // the other process holds the lock
+    int going[2];  // this one waits for it
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(going), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // Another program with the same list from its start, reading its own capture.
+        DataDirLock lock(setup.dir.path());
+        if (!lock.tryLock() || !lock.held()) ::_exit(3);
+        char byte = 'h';
+        if (::write(held[1], &byte, 1) != 1 || ::read(going[0], &byte, 1) != 1) ::_exit(4);
+        try {
+            setup.reader.readText(articleBy("QQ1AAA"), LoadMode::ChosenFile, false);
+            setup.reader.writeMembers();
+        } catch (const FileError&) {
+            ::_exit(5);
+        }
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(held[0], &byte, 1), 1);
+    {
+        DataDirLock lock(setup.dir.path());
+        EXPECT_FALSE(lock.tryLock());
+        bool waited = false;
+        lock.lock([&] {
+            waited = true;
+            // Only now may the other reading go on: this one is waiting for it.
+            EXPECT_EQ(::write(going[1], "g", 1), 1);
+        });
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(lock.held());
+        setup.reader.readText(articleBy("QQ2BBB"), LoadMode::ChosenFile, false);
+        setup.reader.writeMembers();
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int fd : {held[0], held[1], going[0], going[1]}) ::close(fd);
+    const Lines both = {"QQ0OLD", "QQ1AAA", "QQ2BBB"};
+    EXPECT_EQ(setup.state.members, both);
+    EXPECT_EQ(setup.file("Member.txt"), crlf(both));
+
+    // Given up when the reading is over: the next one takes it at once.
+    DataDirLock next(setup.dir.path());
+    EXPECT_TRUE(next.tryLock());
+    EXPECT_TRUE(next.held());
 }
