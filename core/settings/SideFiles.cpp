@@ -3,7 +3,6 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -76,9 +75,9 @@ std::string defaultWorkDir() {
     } else if (std::optional<std::string> home = userHomeDir()) {
         cache = withSlash(*home) + ".cache/";
     } else {
-        // A shared place such as /tmp would let another user choose what the program writes.
-        errno = 0;
-        throw FileError("$HOME/.cache/mirview/", "ホームディレクトリが分からないので作業用ディレクトリを作れません");
+        // Not /tmp or another shared place, where another user could choose what the program
+        // writes.
+        return std::string();
     }
     std::string dir = cache + "mirview/";
     makeDirectories(cache);

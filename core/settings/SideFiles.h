@@ -31,8 +31,8 @@ std::string chooseProgramDir(const std::string& executableDir);
 
 // The per-user work directory (under the user's cache directory; with HOME unset, under the home
 // the password database gives), created 0700 when missing, ending with "/". Never a shared
-// directory: the program uses fixed file names in it. Throws FileError when the user has no
-// home to put it in.
+// directory: the program uses fixed file names in it. Empty when the user has no home to put
+// it in: there is then no default, and a call asks for the setting.
 std::string defaultWorkDir();
 
 // Why the directory open at `dirFd` is no place for the program's work files, or nothing. Since
