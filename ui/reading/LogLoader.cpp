@@ -49,11 +49,11 @@ std::string LogLoader::findFile(LoadMode mode) {
     return std::string();
 }
 
-void LogLoader::readLog(LoadMode mode) {
+bool LogLoader::readLog(LoadMode mode) {
     const std::string path = findFile(mode);
     if (path.empty()) {
         parts_.setStateText(QStringLiteral("待機中"));
-        return;
+        return true;
     }
 
     ReadResult result;
@@ -69,7 +69,7 @@ void LogLoader::readLog(LoadMode mode) {
             // A mail filed before the error is there to read.
             if (reader_->lastReading().mail > 0) tellNewMail();
             parts_.setStateText(QStringLiteral("待機中"));
-            return;
+            return false;
         }
         // Today's log is there but another program holds it: nothing is read, the reading
         // still ends as usual.
@@ -83,12 +83,15 @@ void LogLoader::readLog(LoadMode mode) {
                                             "「リストの初期化」で一覧を空にしてから読み込んでください。")
                                  .arg(kArticleSlots - 1));
     }
+    bool filedAll = !result.tableFull;
     try {
         reader_->writeMembers();
     } catch (const FileError& error) {
         reportFileError(error);
+        filedAll = false;
     }
     parts_.setStateText(QStringLiteral("待機中"));
+    return filedAll;
 }
 
 void LogLoader::tellNewMail() {
