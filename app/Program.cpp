@@ -48,7 +48,7 @@ Program::Program(Prompter& prompter) : prompter_(prompter) {
     callProgressDialog_ = std::make_unique<CallProgressDialog>(mainWindow_->parts(), mainWindow_.get());
     pendingUploadDialog_ = std::make_unique<PendingUploadDialog>(mainWindow_.get());
     boardCall_ = std::make_unique<BoardCall>(
-        mainWindow_->parts(), [loader = &mainWindow_->logLoader()] { loader->readLog(LoadMode::CallCapture); },
+        mainWindow_->parts(), [loader = &mainWindow_->logLoader()] { return loader->readLog(LoadMode::CallCapture); },
         liveSettings(), *callConfirmDialog_, *callProgressDialog_, *pendingUploadDialog_);
     connectCommands();
 }

@@ -34,6 +34,10 @@ std::optional<std::string> checkCallSettings(const CallSettings& settings) {
         return std::string("コネクト先RBBS (RbbsCall) が設定されていません。設定ダイアログで設定して下さい。");
     if (settings.prompt.empty())
         return std::string("入力待ちﾌﾟﾛﾝﾌﾟﾄ (WaitForString) が設定されていません。設定ダイアログで設定して下さい。");
+    // No work directory, and no home to make the default one in: the capture would land
+    // wherever the program happens to run.
+    if (settings.capturePath == kCaptureFileName)
+        return std::string("作業用ディレクトリ (TmpDir) が設定されていません。設定ダイアログで設定して下さい。");
     return std::nullopt;
 }
 

@@ -106,6 +106,10 @@ public:
 // device path as it stands; anything else names no device.
 std::optional<std::string> portDevicePath(const Bytes& portName);
 
+// Whether a capture is there to be filed: a regular file of the user's at `path` (matched without
+// regard to case, no link followed), in a directory fit to be the work directory.
+bool captureFileAt(const std::string& path);
+
 // One port and one capture, used by one thread at a time; the stop signal may be raised from
 // any thread.
 class SerialLine {
@@ -155,7 +159,9 @@ public:
     bool purgeInput();
 
     // Opens the capture, appending to an existing file. False when a capture is already open.
-    // Throws FileError naming the path when the file cannot be opened or created.
+    // Throws FileError naming the path when the file cannot be opened or created, and when it
+    // is not a regular file of the user's (a symbolic link is never followed) or its directory
+    // is no work directory (workDirProblem).
     bool openCapture(const std::string& path);
 
     // Closes the capture, writing out what is buffered. False when none was open. Throws

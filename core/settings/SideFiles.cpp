@@ -1,9 +1,11 @@
 #include "core/settings/SideFiles.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "core/settings/Settings.h"
 #include "core/text/Cp932.h"
@@ -34,6 +36,19 @@ std::string xdgDir(const char* variable, const char* fallbackUnderHome) {
     return withSlash(homeDir()) + fallbackUnderHome;
 }
 
+// The user's home: HOME when it names one, else the home the password database gives.
+std::optional<std::string> userHomeDir() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home);
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir == '/')
+        return std::string(found->pw_dir);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string pathFromSetting(const Bytes& sjis) { return cp932ToUtf8(sjis); }
@@ -55,8 +70,20 @@ std::string chooseProgramDir(const std::string& exeDir) {
 }
 
 std::string defaultWorkDir() {
-    std::string dir = xdgDir("XDG_CACHE_HOME", ".cache/") + "mirview/";
-    makeDirectories(dir);
+    std::string cache;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') {
+        cache = withSlash(xdg);
+    } else if (std::optional<std::string> home = userHomeDir()) {
+        cache = withSlash(*home) + ".cache/";
+    } else {
+        // Not /tmp or another shared place, where another user could choose what the program
+        // writes.
+        return std::string();
+    }
+    std::string dir = cache + "mirview/";
+    makeDirectories(cache);
+    // 0700 whatever the umask: the user alone works in it.
+    if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);
     return dir;
 }
 
@@ -70,6 +97,15 @@ void removeStaleTemporaryFilesAtStart(const std::string& programDir) {
     } catch (const std::exception&) {
         // A clean-up that cannot run leaves the files for the next start; the start goes on.
     }
+}
+
+std::optional<std::string> workDirProblem(int dirFd) {
+    struct stat st {};
+    if (::fstat(dirFd, &st) != 0 || !S_ISDIR(st.st_mode)) return std::string("作業用ディレクトリではありません");
+    if (st.st_uid != ::geteuid()) return std::string("作業用ディレクトリが自分のものではないので使いません");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return std::string("作業用ディレクトリに他のユーザーも書き込めるので使いません");
+    return std::nullopt;
 }
 
 std::string defaultEditorPath(const std::string& exeDir) { return withSlash(exeDir) + "mirview-edit"; }

@@ -29,14 +29,21 @@ std::optional<Lines> readListFile(const std::string& path);
 // directory when it is writable; else the user's data directory for the program, created.
 std::string chooseProgramDir(const std::string& executableDir);
 
-// The per-user work directory (under the user's cache directory), created, ending with "/".
-// Never a shared directory: the program uses fixed file names in it.
+// The per-user work directory (under the user's cache directory; with HOME unset, under the home
+// the password database gives), created 0700 when missing, ending with "/". Never a shared
+// directory: the program uses fixed file names in it. Empty when the user has no home to put
+// it in: there is then no default, and a call asks for the setting.
 std::string defaultWorkDir();
 
 // Deletes the temporary files a killed program left where it replaces whole files: the program
 // directory `programDir` (ending with "/") and the upload and work directories its settings file
 // names. Only the program's own stale ones go (removeStaleTemporaryFiles); this never fails.
 void removeStaleTemporaryFilesAtStart(const std::string& programDir);
+
+// Why the directory open at `dirFd` is no place for the program's work files, or nothing. Since
+// the program uses fixed names in it, it must be a directory of the user's that no one else can
+// write: another user could put a link there in place of a file the program writes.
+std::optional<std::string> workDirProblem(int dirFd);
 
 // The program's own Shift-JIS editor, installed beside the executable.
 std::string defaultEditorPath(const std::string& executableDir);

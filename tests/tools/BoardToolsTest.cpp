@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/board/CallScript.h"
+#include "core/outline/ProgramState.h"
 #include "core/settings/SideFiles.h"
 #include "core/text/TextFile.h"
 #include "tests/support/TempDir.h"
@@ -145,9 +147,10 @@ struct SimSetup {
                                                     "  6. COMP     : x", "  7. HARD     : x", "  8. QA       : x",
                                                     "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
     }
-    std::unique_ptr<Child> call(bool upload = false) {
+    std::unique_ptr<Child> call(bool upload = false, const std::vector<std::string>& more = {}) {
         std::vector<std::string> args = {tool("mirview-call"), "--data-dir", dir.path()};
         if (upload) args.push_back("--upload");
+        args.insert(args.end(), more.begin(), more.end());
         return std::make_unique<Child>(args);
     }
     TempDir dir;
@@ -222,6 +225,31 @@ TEST(BoardTools, TerminationCancelsTheCallAndFilesWhatCameIn) {
     EXPECT_NE(call->wait(), 0);
     EXPECT_EQ(call->out(), "");
     EXPECT_FALSE(existsNoCase(setup.dir.file("work/log.$$$")));
+}
+
+// Articles refused by a full table: the capture stays for a later reading, standard error names
+// it, and the call fails.
+TEST(BoardTools, ACaptureNotFiledWholeIsKeptAndNamed) {
+    SimSetup setup;
+    // A capture left by an earlier call that fills the table on its own; the board's articles,
+    // appended to it, find no room.
+    std::string leftOver;
+    char header[64];
+    for (int i = 1; i < kArticleSlots; ++i) {
+        std::snprintf(header, sizeof header, "[SALON %04d] QQ1ABC 12/20 21:05         1 Old\r\n", i % 10000);
+        leftOver += header;
+        leftOver += "x\r\n-----\r\n";
+    }
+    const std::string capture = setup.dir.file("work/log.$$$");
+    writeFileAtomic(capture, leftOver);
+    auto call = setup.call(false, {"--summary"});
+    EXPECT_EQ(call->wait(), 1) << call->err();
+    EXPECT_NE(call->out().find("\"filed\":" + std::to_string(kArticleSlots - 1)), std::string::npos) << call->out();
+    EXPECT_NE(call->err().find("the capture is kept: " + capture), std::string::npos) << call->err();
+    const Bytes kept = readFileBytes(capture).value_or("");
+    EXPECT_TRUE(kept.size() > leftOver.size() && kept.compare(0, leftOver.size(), leftOver) == 0)
+        << "the capture is kept as it was, " << kept.size() << " bytes";
+    EXPECT_NE(kept.find("*** DISCONNECTED", leftOver.size()), std::string::npos) << "the call's own text is kept too";
 }
 
 TEST(BoardTools, PortThatCannotBeOpenedEndsWithTheMessage) {

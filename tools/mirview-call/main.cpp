@@ -4,11 +4,13 @@
 // MIRVIEW.INI, the upload file sent at the board's first prompt when --upload is given and the
 // file exists, each progress text on standard error as a line of its own. Then files the
 // capture as mirview-read does (JSON lines on standard output, or with --summary one object;
-// Member.txt, Past$$$.Log when SaveToFile is on) and deletes it. SIGINT and SIGTERM end the call
-// at once; what came in is filed all the same.
+// Member.txt, Past$$$.Log when SaveToFile is on) and deletes it; a capture of which anything was
+// not filed is kept, and standard error names it. SIGINT and SIGTERM end the call at once; what
+// came in is filed all the same.
 //
-// Exit status: 0 the call completed; 1 the port could not be opened, the call failed or a file
-// could not be read or written; 2 a wrong command line; 128 + the signal when it was cancelled.
+// Exit status: 0 the call completed; 1 the port could not be opened, the call failed, a file
+// could not be read or written or not everything of the capture was filed; 2 a wrong command
+// line; 128 + the signal when it was cancelled.
 
 #include <poll.h>
 #include <pthread.h>
@@ -134,11 +136,20 @@ int run(int argc, char** argv) {
 
     // A call that never got connected left no capture: there is nothing to file.
     const std::string capture = resolveNoCase(call.capturePath);
-    if (!existsNoCase(capture)) return status;
+    if (!captureFileAt(capture)) return status;
 
     const bool saveToFile = settings.flag(SettingKey::SaveToFile, Reader::Start);
-    // A capture that could not be filed is kept for a later reading.
-    if (!tool.read(capture, LoadMode::CallCapture, saveToFile)) return status ? status : 1;
+    // A capture of which anything was not filed is kept for a later reading.
+    const std::string kept = "mirview-call: not everything was filed; the capture is kept: " + capture;
+    if (!tool.read(capture, LoadMode::CallCapture, saveToFile)) {
+        say(kept);
+        return status ? status : 1;
+    }
+    if (tool.lastReading().tableFull) {
+        tool.finish();
+        say(kept);
+        return status ? status : 1;
+    }
     removeNoCase(capture);
     if (!tool.finish()) status = status ? status : 1;
     return status;

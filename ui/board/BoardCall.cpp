@@ -23,7 +23,7 @@ QString fromUtf8(const std::string& text) {
 
 }  // namespace
 
-BoardCall::BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, Settings& live,
+BoardCall::BoardCall(MainWindowParts& parts, std::function<bool()> fileCallCapture, Settings& live,
                      CallConfirmDialog& confirmDialog, CallProgressDialog& progressDialog,
                      PendingUploadDialog& uploadDialog)
     : parts_(parts),
@@ -113,10 +113,15 @@ void BoardCall::callBoard() {
     }
     if (outcome.end == CallEnd::Failed && !outcome.message.empty()) tell(fromUtf8(outcome.message));
 
-    // A call that ended before the connected notice has left no capture: nothing to file.
-    if (existsNoCase(call.capturePath)) {
-        fileCallCapture_();
-        removeNoCase(call.capturePath);
+    // A call that ended before the connected notice has left no capture: nothing to file. A
+    // capture of which anything was not filed is kept, so that nothing of it is lost.
+    if (captureFileAt(call.capturePath)) {
+        if (fileCallCapture_()) {
+            removeNoCase(call.capturePath);
+        } else {
+            tell(QStringLiteral("読み込めなかった記事があるので、このコールのキャプチャを消さずに残しました: ") +
+                 fromPath(resolveNoCase(call.capturePath)));
+        }
     }
     parts_.setStateText(QStringLiteral("待機中"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // "最新未読の読み出し(&N)": calls the board through the TNC, lists and reads the new messages,
-// hangs up and files the capture of the call into the tree, then deletes it.
+// hangs up and files the capture of the call into the tree, then deletes it; a capture of which
+// anything could not be filed is kept, and the user is told where.
 
 #include <QString>
 #include <cstdint>
@@ -20,7 +21,7 @@ class PendingUploadDialog;
 
 class BoardCall {
 public:
-    BoardCall(MainWindowParts& parts, std::function<void()> fileCallCapture, Settings& live,
+    BoardCall(MainWindowParts& parts, std::function<bool()> fileCallCapture, Settings& live,
               CallConfirmDialog& confirmDialog, CallProgressDialog& progressDialog, PendingUploadDialog& uploadDialog);
     ~BoardCall();
 
@@ -33,8 +34,9 @@ private:
     void tell(const QString& text);
 
     MainWindowParts& parts_;
-    // Files the capture of the call into the tree, as any reading of a capture.
-    std::function<void()> fileCallCapture_;
+    // Files the capture of the call into the tree, as any reading of a capture; false when not
+    // everything of it was filed.
+    std::function<bool()> fileCallCapture_;
     // The live settings the program keeps; the call refreshes its commands and the work
     // directory in them from the settings file before it uses them.
     Settings& live_;

@@ -71,11 +71,11 @@ void LogLoader::waitForDataDir(DataDirLock& lock) {
     parts_.setStateText(before);
 }
 
-void LogLoader::readLog(LoadMode mode) {
+bool LogLoader::readLog(LoadMode mode) {
     const std::string path = findFile(mode);
     if (path.empty()) {
         parts_.setStateText(QStringLiteral("待機中"));
-        return;
+        return true;
     }
 
     ReadResult result;
@@ -113,7 +113,7 @@ void LogLoader::readLog(LoadMode mode) {
         // A mail filed before the error is there to read.
         if (reader_->lastReading().mail > 0) tellNewMail();
         parts_.setStateText(QStringLiteral("待機中"));
-        return;
+        return false;
     }
     if (mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
 
@@ -126,6 +126,7 @@ void LogLoader::readLog(LoadMode mode) {
     }
     if (memberError) reportFileError(*memberError);
     parts_.setStateText(QStringLiteral("待機中"));
+    return !result.tableFull && !memberError;
 }
 
 void LogLoader::tellNewMail() {

@@ -16,8 +16,9 @@ class LogLoader {
 public:
     explicit LogLoader(MainWindowParts& parts);
     ~LogLoader();
-    // Reads one source; returns when the reading is over.
-    void readLog(LoadMode mode);
+    // Reads one source; returns when the reading is over. False when not everything of it was
+    // filed: articles refused by a full table, or a file that could not be read or written.
+    bool readLog(LoadMode mode);
 
     CaptureReader& reader() { return *reader_; }
 

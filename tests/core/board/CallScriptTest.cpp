@@ -344,12 +344,19 @@ TEST(CallScript, CaptureThatCannotBeCreatedEndsWithAMessageNamingIt) {
 }
 
 TEST(CallScript, IncompleteSettingsDoNotStartTheCall) {
-    const std::vector<std::pair<std::string, std::string>> cases = {{"prompt", "WaitForString"}, {"board", "RbbsCall"}};
+    // An empty work directory (none set, and no home for the default one) leaves the capture
+    // no place of its own.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"prompt", "WaitForString"}, {"board", "RbbsCall"}, {"work", "TmpDir"}};
     for (const auto& [field, key] : cases) {
         SCOPED_TRACE(key);
         TempDir dir;
         CallSettings settings = defaultSettings(dir);
-        (field == "prompt" ? settings.prompt : settings.boardCall).clear();
+        if (field == "work") {
+            settings.capturePath = callSettingsFor(Settings{}, false).capturePath;
+        } else {
+            (field == "prompt" ? settings.prompt : settings.boardCall).clear();
+        }
         Pty pty;
         auto line = openLine(pty);
         RecordingSink sink;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <chrono>
+#include <csignal>
 #include <deque>
+#include <functional>
 #include <thread>
 
 #include "LineTestSupport.h"
@@ -195,11 +198,20 @@ TEST(ReadChar, OverflowAloneDropsRtsUntilTheInputIsReadEmpty) {
     }
 }
 
-// A capture on a device that takes nothing: the character whose write fails is read as 0xFF,
-// the line goes on, and closing reports the bytes that could not be written.
+// A capture on a disk that takes nothing more (the file size limit, which holds for root too):
+// the character whose write fails is read as 0xFF, the line goes on, and closing reports the
+// bytes that could not be written.
 TEST(Capture, AFailedWriteGivesFFAndCloseReportsItAndStaysOpen) {
+    TempDir dir;
+    const std::string path = dir.file("log.$$$");
     SerialLine line(std::make_unique<ScriptedStatusPort>());
-    ASSERT_TRUE(line.openCapture("/dev/full"));
+    ASSERT_TRUE(line.openCapture(path));
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit none = old;
+    none.rlim_cur = 0;
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &none);
     std::size_t failed = 0;
     std::size_t read = 0;
     for (int i = 0; i < 20000; ++i) {
@@ -207,16 +219,98 @@ TEST(Capture, AFailedWriteGivesFFAndCloseReportsItAndStaysOpen) {
         if (c == "\xFF") ++failed;
         if (c == "x") ++read;
     }
-    EXPECT_GT(failed, 0u);
-    EXPECT_EQ(failed + read, 20000u);
+    std::string closeError;
     try {
         line.closeCapture();
-        ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+        closeError = e.what();
     }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_GT(failed, 0u);
+    EXPECT_EQ(failed + read, 20000u);
+    EXPECT_NE(closeError.find(path), std::string::npos) << closeError;
     EXPECT_TRUE(line.captureOpen());
-    EXPECT_FALSE(line.openCapture("/dev/null"));
+    EXPECT_FALSE(line.openCapture(dir.file("other.$$$")));
+}
+
+// Another user who can put a name where the capture goes must not make the program write board
+// text into a file of his choice: what is not a regular file of the user's is refused, named,
+// and left as it was.
+TEST(Capture, RefusesWhatIsNoRegularFileOfTheUsersAndLeavesItUntouched) {
+    struct Trap {
+        const char* name;
+        std::function<void(const std::string& capture, const std::string& target)> lay;
+    };
+    std::vector<Trap> traps = {
+        {"link to a file", [](const std::string& c, const std::string& t) { ::symlink(t.c_str(), c.c_str()); }},
+        {"link to a missing file",
+         [](const std::string& c, const std::string& t) { ::symlink((t + ".new").c_str(), c.c_str()); }},
+        {"link in another letter case",
+         [](const std::string& c, const std::string& t) {
+             ::symlink(t.c_str(), (c.substr(0, c.size() - 7) + "LOG.$$$").c_str());
+         }},
+        {"directory", [](const std::string& c, const std::string&) { ::mkdir(c.c_str(), 0700); }},
+        {"FIFO", [](const std::string& c, const std::string&) { ::mkfifo(c.c_str(), 0600); }},
+    };
+    // Only root can give a file away.
+    if (::geteuid() == 0) {
+        traps.push_back({"another user's file", [](const std::string& c, const std::string&) {
+                             writeFileAtomic(c, "");
+                             [[maybe_unused]] int r = ::chown(c.c_str(), 65534, 65534);
+                         }});
+    }
+    for (const Trap& trap : traps) {
+        SCOPED_TRACE(trap.name);
+        TempDir dir;
+        const std::string capture = dir.file("log.$$$");
+        const std::string target = dir.file("target.txt");
+        writeFileAtomic(target, "the user's own file\r\n");
+        trap.lay(capture, target);
+        SerialLine line(std::make_unique<ScriptedStatusPort>());
+        try {
+            line.openCapture(capture);
+            ADD_FAILURE() << "opened";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(capture), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(line.captureOpen());
+        EXPECT_EQ(test::fileBytes(target), "the user's own file\r\n");
+        EXPECT_FALSE(existsNoCase(target + ".new"));
+        EXPECT_FALSE(captureFileAt(capture));
+    }
+}
+
+// The capture is made only in a directory of the user's that no one else can write.
+TEST(Capture, RefusesAWorkDirectoryOthersCanWrite) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool usable;
+    };
+    for (const Case& c : {Case{"the user's alone", 0700, true}, Case{"readable by all", 0755, true},
+                          Case{"writable by the group", 0770, false}, Case{"writable by all", 0777, false},
+                          Case{"shared like /tmp", 01777, false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), c.mode), 0);
+        const std::string capture = dir.file("log.$$$");
+        SerialLine line(std::make_unique<ScriptedStatusPort>());
+        if (c.usable) {
+            EXPECT_TRUE(line.openCapture(capture));
+            EXPECT_TRUE(line.closeCapture());
+            EXPECT_TRUE(captureFileAt(capture));
+            continue;
+        }
+        try {
+            line.openCapture(capture);
+            ADD_FAILURE() << "opened";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(capture), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(existsNoCase(capture));
+        writeFileAtomic(capture, "left over\r\n");
+        EXPECT_FALSE(captureFileAt(capture)) << "nothing is filed from such a directory";
+    }
 }
 
 TEST(Stop, EndsAWaitOnASilentLineAndWritesNothingMore) {

@@ -1,7 +1,10 @@
 #include "core/settings/SideFiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <ctime>
 
@@ -48,14 +51,64 @@ TEST(ProgramDir, FallsBackToTheUsersDataDirectory) {
     EXPECT_EQ(::stat(dir.c_str(), &st), 0);
 }
 
-TEST(WorkDir, IsPerUserUnderTheCacheDirectory) {
+TEST(WorkDir, IsPerUserUnderTheCacheDirectoryAndMade0700WhateverTheUmask) {
     test::TempDir cache;
     ScopedEnv xdg("XDG_CACHE_HOME", cache.path().c_str());
+    const mode_t old = ::umask(0277);
     const std::string dir = defaultWorkDir();
+    ::umask(old);
     EXPECT_EQ(dir, cache.path() + "mirview/");
     struct stat st {};
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 077, 0u) << "nobody else may use the work directory";
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << "the user alone works in the work directory";
+}
+
+// With HOME unset the work directory is still the user's own, never one under the shared /tmp.
+TEST(WorkDir, WithoutHomeIsUnderTheHomeOfThePasswordDatabase) {
+    const passwd* user = ::getpwuid(::geteuid());
+    if (!user || !user->pw_dir || *user->pw_dir != '/') GTEST_SKIP() << "the user has no home";
+    const std::string cache =
+        std::string(user->pw_dir) + (std::string(user->pw_dir).back() == '/' ? "" : "/") + ".cache/";
+    const std::string expected = cache + "mirview/";
+    struct stat st {};
+    const bool cacheThere = ::stat(cache.c_str(), &st) == 0;
+    const bool workThere = ::stat(expected.c_str(), &st) == 0;
+    std::string dir;
+    {
+        ScopedEnv home("HOME", nullptr);
+        ScopedEnv xdg("XDG_CACHE_HOME", nullptr);
+        dir = defaultWorkDir();
+    }
+    EXPECT_EQ(dir, expected);
+    // What the test made in the user's home goes again.
+    if (!workThere) ::rmdir(expected.c_str());
+    if (!cacheThere) ::rmdir(cache.c_str());
+}
+
+// Only a directory of the user's that no one else can write holds the program's work files.
+TEST(WorkDir, ADirectoryOthersCanWriteIsNoWorkDirectory) {
+    struct Case {
+        mode_t mode;
+        bool fit;
+    };
+    for (const Case& c :
+         {Case{0700, true}, Case{0755, true}, Case{0775, false}, Case{0757, false}, Case{01777, false}}) {
+        SCOPED_TRACE(c.mode);
+        test::TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), c.mode), 0);
+        const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(workDirProblem(fd).has_value(), !c.fit);
+        ::close(fd);
+    }
+    if (::geteuid() == 0) {
+        test::TempDir dir;
+        ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+        const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_TRUE(workDirProblem(fd).has_value()) << "another user's directory";
+        ::close(fd);
+        ASSERT_EQ(::chown(dir.path().c_str(), 0, 0), 0);
+    }
 }
 
 TEST(ListFiles, ReadWithoutRegardToCaseAndLineEnds) {

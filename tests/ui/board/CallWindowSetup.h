@@ -57,7 +57,7 @@ struct CallWindow {
         progressDialog = std::make_unique<CallProgressDialog>(form->parts(), form.get());
         uploadDialog = std::make_unique<PendingUploadDialog>(form.get());
         call = std::make_unique<BoardCall>(
-            form->parts(), [loader = &form->logLoader()] { loader->readLog(LoadMode::CallCapture); }, live,
+            form->parts(), [loader = &form->logLoader()] { return loader->readLog(LoadMode::CallCapture); }, live,
             *confirmDialog, *progressDialog, *uploadDialog);
     }
     ~CallWindow() {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QAction>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <filesystem>
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
@@ -475,20 +478,69 @@ private slots:
         QVERIFY(portIsFree(board.path()));
     }
 
+    void aCaptureThatCannotBeCreatedEndsTheCallWithItsPath_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("missing work directory") << QStringLiteral("missing");
+        QTest::newRow("work directory others can write") << QStringLiteral("shared");
+        QTest::newRow("link at the capture's path") << QStringLiteral("link");
+    }
     void aCaptureThatCannotBeCreatedEndsTheCallWithItsPath() {
+        QFETCH(QString, where);
         test::PtyBoard board({});
-        const std::string missing = home->file("no-such-dir/");
-        writeSettings(board.path(), "", missing);
+        std::string workDir = home->workDir();
+        const std::string target = home->file("target.txt");
+        writeFileAtomic(target, "the user's own file\r\n");
+        if (where == QStringLiteral("missing")) {
+            workDir = home->file("no-such-dir/");
+        } else if (where == QStringLiteral("shared")) {
+            QCOMPARE(::chmod(workDir.c_str(), 01777), 0);
+        } else {
+            QCOMPARE(::symlink(target.c_str(), capturePath().c_str()), 0);
+        }
+        writeSettings(board.path(), "", workDir);
         start();
         prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
         callBoard();
         const QStringList messages = prompter.texts(QStringLiteral("message"));
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].contains(fromPath(missing + "log.$$$")), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(fromPath(workDir + "log.$$$")), qPrintable(messages[0]));
         QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
+        QCOMPARE(readFileBytes(target).value_or(""), Bytes("the user's own file\r\n"));
+        QVERIFY(articlesUnder(1).isEmpty());
         QCOMPARE(status0(), QStringLiteral("待機中"));
         // The port is closed again, and the program goes on to the next call.
         QVERIFY(portIsFree(board.path()));
+    }
+
+    // A capture of which anything could not be filed stays where it is, and the user is told.
+    void aCaptureNotFiledWholeIsKeptAndNamed_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("article table full") << QStringLiteral("table");
+        QTest::newRow("Member.txt cannot be written") << QStringLiteral("members");
+    }
+    void aCaptureNotFiledWholeIsKeptAndNamed() {
+        QFETCH(QString, fault);
+        test::PtyBoard::Script script;
+        script.articles =
+            article("SALON", 12, "QQ1ABC", "First", {"one"}) + article("SALON", 13, "QQ2DEF", "Second", {"two"});
+        test::PtyBoard board(script);
+        writeSettings(board.path());
+        start();
+        if (fault == QStringLiteral("table")) {
+            window->form->state().articleCount = kArticleSlots - 1;  // room for one article more
+        } else {
+            std::filesystem::create_directory(home->file("Member.txt"));  // no file can replace it
+        }
+        prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
+        callBoard();
+        QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
+        QVERIFY(existsNoCase(capturePath()));
+        QVERIFY(readFileBytes(capturePath()).value_or("").find("[SALON 0013]") != Bytes::npos);
+        const QStringList told = prompter.texts(QStringLiteral("message"));
+        QVERIFY2(std::any_of(told.begin(), told.end(),
+                             [&](const QString& t) { return t.contains(fromPath(capturePath())); }),
+                 qPrintable(told.join(u'\n')));
+        QCOMPARE(status0(), QStringLiteral("待機中"));
     }
 
     void aPortGoneMidCallEndsWithAMessageAndFilesWhatCameIn() {
