@@ -25,17 +25,6 @@ void makeDirectories(const std::string& dir) {
     }
 }
 
-std::string homeDir() {
-    const char* home = std::getenv("HOME");
-    return home && *home ? home : "/tmp";
-}
-
-std::string xdgDir(const char* variable, const char* fallbackUnderHome) {
-    const char* value = std::getenv(variable);
-    if (value && *value == '/') return withSlash(value);
-    return withSlash(homeDir()) + fallbackUnderHome;
-}
-
 // The user's home: HOME when it names one, else the home the password database gives.
 std::optional<std::string> userHomeDir() {
     if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home);
@@ -46,6 +35,15 @@ std::optional<std::string> userHomeDir() {
     if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
         *found->pw_dir == '/')
         return std::string(found->pw_dir);
+    return std::nullopt;
+}
+
+// The directory an XDG variable names, else `fallbackUnderHome` in the user's home; nothing when
+// the user has no home, rather than a shared place such as /tmp.
+std::optional<std::string> xdgDir(const char* variable, const char* fallbackUnderHome) {
+    const char* value = std::getenv(variable);
+    if (value && *value == '/') return withSlash(value);
+    if (std::optional<std::string> home = userHomeDir()) return withSlash(*home) + fallbackUnderHome;
     return std::nullopt;
 }
 
@@ -64,7 +62,10 @@ std::optional<Lines> readListFile(const std::string& path) {
 std::string chooseProgramDir(const std::string& exeDir) {
     if (const char* home = std::getenv("MIRVIEW_HOME"); home && *home) return withSlash(home);
     if (::access(exeDir.c_str(), W_OK) == 0) return withSlash(exeDir);
-    std::string dir = xdgDir("XDG_DATA_HOME", ".local/share/") + "mirview/";
+    // A user without a home keeps the files in the directory the program was started in.
+    const std::optional<std::string> data = xdgDir("XDG_DATA_HOME", ".local/share/");
+    if (!data) return "./";
+    std::string dir = *data + "mirview/";
     makeDirectories(dir);
     return dir;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -49,6 +50,29 @@ TEST(ProgramDir, FallsBackToTheUsersDataDirectory) {
     EXPECT_EQ(dir, data.path() + "mirview/");
     struct stat st {};
     EXPECT_EQ(::stat(dir.c_str(), &st), 0);
+}
+
+// With HOME unset the program directory is still the user's own, never one under the shared /tmp.
+TEST(ProgramDir, WithoutHomeIsUnderTheHomeOfThePasswordDatabase) {
+    const passwd* user = ::getpwuid(::geteuid());
+    if (!user || !user->pw_dir || *user->pw_dir != '/') GTEST_SKIP() << "the user has no home";
+    const std::string home = std::string(user->pw_dir) + (std::string(user->pw_dir).back() == '/' ? "" : "/");
+    const std::string expected = home + ".local/share/mirview/";
+    // What the test makes in the user's home goes again.
+    std::vector<std::string> made;
+    for (const std::string& dir : {home + ".local/", home + ".local/share/", expected}) {
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) != 0) made.insert(made.begin(), dir);
+    }
+    std::string dir;
+    {
+        ScopedEnv programHome("MIRVIEW_HOME", nullptr);
+        ScopedEnv homeVariable("HOME", nullptr);
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        dir = chooseProgramDir("/nonexistent/bin/");
+    }
+    EXPECT_EQ(dir, expected);
+    for (const std::string& madeDir : made) ::rmdir(madeDir.c_str());
 }
 
 TEST(WorkDir, IsPerUserUnderTheCacheDirectoryAndMade0700WhateverTheUmask) {
