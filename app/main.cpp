@@ -7,9 +7,11 @@
 #include "app/Program.h"
 #include "resources/Pictures.h"
 #include "ui/common/Prompter.h"
+#include "ui/common/QtTranslations.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    mirview::installQtTranslations(application);
     QApplication::setApplicationName(QStringLiteral("mirview"));
     QApplication::setApplicationDisplayName(QStringLiteral("ミルカログビュワー"));
     QApplication::setWindowIcon(QIcon(mirview::pictures::programIcon()));

@@ -7,9 +7,11 @@
 #include "tools/mirview-edit/EditWindow.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
+#include "ui/common/QtTranslations.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    mirview::installQtTranslations(application);
     QApplication::setApplicationName(QStringLiteral("mirview-edit"));
     mirview::QtPrompter prompter;
 

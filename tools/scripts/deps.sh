@@ -7,6 +7,7 @@ mirview_packages=(
   libgtest-dev googletest
   clang-14 libclang-rt-14-dev libfuzzer-14-dev clang-format-14 clang-tidy-14
   fonts-ipafont-gothic fonts-ipafont-mincho
+  qt6-translations-l10n
   xvfb xauth
   desktop-file-utils
 )
