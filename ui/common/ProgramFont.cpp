@@ -13,9 +13,32 @@ QString fixedJapaneseFamily() {
               QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic")}) {
             if (families.contains(wanted)) return wanted;
         }
+        // Any font with Japanese glyphs keeps kana and kanji readable where none of those is.
+        const QStringList japanese = japaneseFamilies();
+        if (!japanese.isEmpty()) return japanese.front();
         return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     }();
     return family;
+}
+
+QStringList japaneseFamilies() { return QFontDatabase::families(QFontDatabase::Japanese); }
+
+QFont uprightFont(const QFont& font) {
+    QFont upright = font;
+    upright.setStyle(QFont::StyleNormal);
+    upright.setWeight(QFont::Normal);
+    const QString family = font.family();
+    QString chosen;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style)) continue;
+        if (QFontDatabase::weight(family, style) == QFont::Normal) {
+            chosen = style;
+            break;
+        }
+        if (chosen.isEmpty()) chosen = style;
+    }
+    if (!chosen.isEmpty()) upright.setStyleName(chosen);
+    return upright;
 }
 
 QFont programFont(const QString& storedName, int pointSize) {

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace mirview {
 
@@ -13,5 +14,12 @@ QFont programFont(const QString& storedName, int pointSize);
 
 // The fixed-pitch Japanese font used in place of the stored platform names.
 QString fixedJapaneseFamily();
+
+// The installed families that have Japanese glyphs, as the font picker offers them.
+QStringList japaneseFamilies();
+
+// `font` in its family's upright style, named explicitly: without a style name the font picker
+// may fall on a slanted style of the family.
+QFont uprightFont(const QFont& font);
 
 }  // namespace mirview

@@ -1,11 +1,15 @@
 #include "ui/common/Prompter.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QStringList>
+
+#include "ui/common/ProgramFont.h"
 
 namespace mirview {
 
@@ -46,14 +50,31 @@ std::optional<QString> QtPrompter::chooseOpenFile(QWidget* parent, const FileCho
 }
 
 std::optional<QFont> QtPrompter::chooseFont(QWidget* parent, const QFont& initial) {
-    bool ok = false;
-    QFont font = QFontDialog::getFont(&ok, initial, parent, QString(),
-                                      QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
-    if (!ok) return std::nullopt;
-    return font;
+    const std::unique_ptr<QFontDialog> dialog = createFontDialog(parent, initial);
+    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    return dialog->selectedFont();
 }
 
 int QtPrompter::runDialog(QDialog& dialog) { return dialog.exec(); }
+
+std::unique_ptr<QFontDialog> createFontDialog(QWidget* parent, const QFont& initial) {
+    auto dialog = std::make_unique<QFontDialog>(parent);
+    dialog->setOption(QFontDialog::DontUseNativeDialog);
+    // QFontDialog filters by writing system only through its own combo box: choosing Japanese
+    // there, as a user would, narrows the family list before the current font is selected in it.
+    if (!japaneseFamilies().isEmpty()) {
+        for (QComboBox* combo : dialog->findChildren<QComboBox*>()) {
+            if (combo->count() <= QFontDatabase::Japanese ||
+                combo->itemText(QFontDatabase::Japanese) != QFontDatabase::writingSystemName(QFontDatabase::Japanese))
+                continue;
+            combo->setCurrentIndex(QFontDatabase::Japanese);
+            emit combo->activated(QFontDatabase::Japanese);
+            break;
+        }
+    }
+    dialog->setCurrentFont(uprightFont(initial));
+    return dialog;
+}
 
 QString toQtFilter(const QString& pipeFilter) {
     const QStringList parts = pipeFilter.split(u'|');

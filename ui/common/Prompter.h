@@ -4,9 +4,11 @@
 
 #include <QFont>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QDialog;
+class QFontDialog;
 class QWidget;
 
 namespace mirview {
@@ -44,6 +46,9 @@ public:
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     int runDialog(QDialog& dialog) override;
 };
+
+// The font picker chooseFont shows: the Japanese families, starting on `initial` upright.
+std::unique_ptr<QFontDialog> createFontDialog(QWidget* parent, const QFont& initial);
 
 // "LogFile|*.log|ALL|*.*" as a Qt file dialog filter list.
 QString toQtFilter(const QString& pipeFilter);
