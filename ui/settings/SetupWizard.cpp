@@ -99,7 +99,7 @@ QLineEdit* lineEdit(const char* name, QWidget* parent) {
 // A directory button of the wizard: on "決定" the field takes the chosen directory and a
 // separator, always; on "取り消し" it is left alone.
 void pickDirectory(MainWindowParts& parts, DirectoryPicker& picker, QLineEdit* field) {
-    if (std::optional<QString> chosen = picker.choose(parts.prompter)) field->setText(*chosen + u'/');
+    if (std::optional<QString> chosen = picker.choose(parts.prompter, field->text())) field->setText(*chosen + u'/');
 }
 
 }  // namespace
