@@ -1,5 +1,6 @@
 // The first-run wizard: it runs only while its flag file exists, walks through its pages, writes
-// the room list and a fresh settings file byte for byte, and deletes the flag however it closes.
+// the room list and a fresh settings file byte for byte, or its own keys into the settings file
+// there, will not go on without a callsign, and deletes the flag however it closes.
 
 #include <QDir>
 #include <QLabel>
