@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -81,7 +82,10 @@ void DirectoryPicker::fillDrives() {
     for (const QString& drive : drives) driveList_->addItem(drive, drive);
 }
 
-std::optional<QString> DirectoryPicker::choose(Prompter& prompter) {
+std::optional<QString> DirectoryPicker::choose(Prompter& prompter, const QString& fieldText) {
+    // A relative name says nothing about where it is, so only a full path moves the tree.
+    const QFileInfo named(fieldText);
+    if (!fieldText.isEmpty() && named.isAbsolute() && named.isDir()) setDirectory(named.absoluteFilePath());
     if (prompter.runDialog(*this) != QDialog::Accepted) return std::nullopt;
     return directory();
 }

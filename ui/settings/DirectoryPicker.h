@@ -1,6 +1,7 @@
 #pragma once
 // The directory picker: a drive list and a tree of directories. One instance serves the settings
-// dialog and the setup wizard; it opens where it was left, not where the field points.
+// dialog and the setup wizard; it opens at the directory the field names, or where it was left
+// when the field names none that exists.
 
 #include <QDialog>
 #include <optional>
@@ -25,8 +26,9 @@ public:
     // Makes `path` the current directory, as choosing it in the tree does.
     void setDirectory(const QString& path);
 
-    // Shows the picker modally; the directory when it is confirmed with "決定".
-    std::optional<QString> choose(Prompter& prompter);
+    // Shows the picker modally, first moved to `fieldText` when that is the full path of an
+    // existing directory; the directory when it is confirmed with "決定".
+    std::optional<QString> choose(Prompter& prompter, const QString& fieldText = QString());
 
     // The tree goes to the drive chosen in the drive list.
     void chooseDrive(int index);

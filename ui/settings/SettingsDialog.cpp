@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/board/SerialDevices.h"
 #include "core/settings/SideFiles.h"
 #include "ui/common/DialogTools.h"
 #include "ui/common/FieldText.h"
@@ -33,6 +35,8 @@ constexpr int kComPositions = 4;
 
 const QString kMissingRoomList = QStringLiteral("ルームリストが開けません");
 const QString kDirectoryHint = QStringLiteral("最後に'/'をつける");
+// A by-id name as a USB serial adapter gives it: the port field shows one whole.
+const QString kSampleDevicePath = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
 
 Bytes sjisOf(const QString& text) { return toSjis(text).value_or(Bytes()); }
 
@@ -234,9 +238,17 @@ void SettingsDialog::buildCallPage(QWidget* page) {
     baudRateEdit_->setText(QStringLiteral("9600"));
     baudRateSlider_ = slider("BaudTrack", 5);
     baudRateSlider_->setValue(5);
-    // Any serial device can be named here, so the port field takes typing as well as the slider.
-    commPortEdit_ = addEdit("ComPort");
-    commPortEdit_->setFixedWidth(130);
+    // Any serial device can be named here, so the port field offers the devices present and
+    // takes typing as well as the slider. It is wide enough for a stable by-id device name.
+    commPortList_ = new QComboBox(group);
+    commPortList_->setObjectName(QStringLiteral("ComPortList"));
+    commPortList_->setEditable(true);
+    commPortList_->setInsertPolicy(QComboBox::NoInsert);
+    commPortList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    commPortEdit_ = commPortList_->lineEdit();
+    commPortEdit_->setObjectName(QStringLiteral("ComPort"));
+    commPortList_->setMinimumWidth(commPortList_->fontMetrics().horizontalAdvance(kSampleDevicePath) + 40);
+    offerSerialDevices();
     commPortEdit_->setText(QStringLiteral("COM1"));
     commPortSlider_ = slider("ComTrack", kComPositions);
     commPortSlider_->setValue(1);
@@ -249,11 +261,14 @@ void SettingsDialog::buildCallPage(QWidget* page) {
     quitEdit_->setText(QStringLiteral("B"));
     promptEdit_ = addEdit("waitst");
     promptEdit_->setText(QStringLiteral("SALON>"));
-    // Speed and port are shown without labels; a screen reader names them as the call lists them.
+    // The speed is shown without a label; a screen reader names it and the sliders.
     baudRateEdit_->setAccessibleName(QStringLiteral("通信速度"));
     baudRateSlider_->setAccessibleName(QStringLiteral("通信速度の選択"));
     commPortEdit_->setAccessibleName(QStringLiteral("COMMポート"));
     commPortSlider_->setAccessibleName(QStringLiteral("COMMポートの選択"));
+    QLabel* portLabel = plainLabel(QStringLiteral("ポート"), group);
+    portLabel->setObjectName(QStringLiteral("ComPortLabel"));
+    portLabel->setBuddy(commPortList_);
 
     auto* baudRow = new QHBoxLayout;
     baudRow->addWidget(baudRateEdit_);
@@ -261,13 +276,14 @@ void SettingsDialog::buildCallPage(QWidget* page) {
     baudRow->addStretch(1);
     grid->addLayout(baudRow, 0, 0);
     grid->addWidget(baudRateSlider_, 0, 1);
-    grid->addWidget(commPortEdit_, 1, 0, Qt::AlignLeft);
-    grid->addWidget(commPortSlider_, 1, 1);
+    grid->addWidget(portLabel, 1, 0);
+    grid->addWidget(commPortList_, 1, 1, Qt::AlignLeft);
+    grid->addWidget(commPortSlider_, 2, 1);
     const LabelledRow rows[] = {
         {"RBBSｺｰﾙｻｲﾝ", boardCallEdit_}, {"全読み出しコマンド", readNewEdit_}, {"最新表示コマンド", listNewEdit_},
         {"終了コマンド", quitEdit_},    {"待ち判定文字列", promptEdit_},
     };
-    int row = 2;
+    int row = 3;
     for (const LabelledRow& r : rows) {
         QLabel* label = plainLabel(QString::fromUtf8(r.label), group);
         label->setBuddy(r.edit);
@@ -326,6 +342,21 @@ void SettingsDialog::showSpeedAndPort(const CallSettings& call) {
     commPortSlider_->setValue(position);
 }
 
+void SettingsDialog::setDeviceDirectory(std::string devRoot) {
+    deviceRoot_ = std::move(devRoot);
+    offerSerialDevices();
+}
+
+void SettingsDialog::offerSerialDevices() {
+    // Filling the list would put its first device in the line; what the line holds stays.
+    const QString text = commPortEdit_->text();
+    const QSignalBlocker quiet(commPortList_);
+    commPortList_->clear();
+    for (const std::string& device : presentSerialDevices(deviceRoot_)) commPortList_->addItem(fromPath(device));
+    commPortList_->setCurrentIndex(-1);
+    commPortEdit_->setText(text);
+}
+
 void SettingsDialog::showCallSettings(const Settings& values) {
     setFieldBytes(uploadDirEdit_, values.upFile);
     setFieldBytes(quitEdit_, values.call.quit);
@@ -377,6 +408,8 @@ void SettingsDialog::loadAtStart() {
 
 void SettingsDialog::openSettings() {
     Settings opened = settingsFile().read(Reader::SettingsDialog);
+    // Adapters come and go between openings.
+    offerSerialDevices();
     showIdentityAndPaths(opened);
     showCallSettings(opened);
     showSwitches(opened);
@@ -483,7 +516,8 @@ void SettingsDialog::restore(const std::vector<Snapshot>& saved) {
 }
 
 void SettingsDialog::pickDirectory(QLineEdit* field) {
-    if (std::optional<QString> chosen = directoryPicker_.choose(parts_.prompter)) field->setText(*chosen);
+    if (std::optional<QString> chosen = directoryPicker_.choose(parts_.prompter, field->text()))
+        field->setText(*chosen);
     // Directory settings are joined straight to file names, so they end with the separator.
     if (!field->text().endsWith(u'/')) field->setText(field->text() + u'/');
 }

@@ -15,6 +15,7 @@
 #include "ui/common/MainWindowParts.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -34,6 +35,8 @@ public:
     void loadAtStart();
     // Opens the dialog on the settings file; saves and applies what "完了" hands back.
     void openSettings();
+    // Where the port field looks for the serial devices it offers ("/dev" unless told).
+    void setDeviceDirectory(std::string devRoot);
 
 private:
     // What "完了" hands back.
@@ -64,6 +67,8 @@ private:
     void showSwitches(const Settings& values);
     void showCallSettings(const Settings& values);
     void showSpeedAndPort(const CallSettings& call);
+    // Fills the port field's list with the serial devices present; its text stays.
+    void offerSerialDevices();
     void loadRoomList();
     // The settings as the fields show them now; a field that code page 932 cannot hold gives
     // nothing, and `refused` names it when asked.
@@ -107,6 +112,9 @@ private:
     QLineEdit *baudRateEdit_ = nullptr, *commPortEdit_ = nullptr, *boardCallEdit_ = nullptr, *readNewEdit_ = nullptr,
               *listNewEdit_ = nullptr, *quitEdit_ = nullptr, *promptEdit_ = nullptr;
     QSlider *baudRateSlider_ = nullptr, *commPortSlider_ = nullptr;
+    // The port field's list of devices; its line is commPortEdit_.
+    QComboBox* commPortList_ = nullptr;
+    std::string deviceRoot_ = "/dev";
     QPushButton *okButton_ = nullptr, *cancelButton_ = nullptr;
     // Every text field, in the order "完了" checks them.
     std::vector<TextField> textFields_;

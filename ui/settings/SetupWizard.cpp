@@ -28,6 +28,13 @@ namespace {
 
 constexpr int kPages = 7;
 
+// The sections whose keys the wizard writes; the call's [Comm] is the settings dialog's.
+constexpr std::initializer_list<const char*> kWizardSections = {"Data", "Dir", "Font"};
+
+const QString kNoCallsignMessage = QStringLiteral(
+    "コールサインが入力されていません。\n"
+    "コールサインは、あなた宛のメールを見分けるために使います。コールサインを入力して下さい。");
+
 const char* const kHelp[kPages - 1] = {
     "　ミルカログビュワーのセットアップウィザードへようこそ。\n"
     "　このウィザードは、ミルカログビュワーを使うために必要な設定を作ります。"
@@ -99,7 +106,7 @@ QLineEdit* lineEdit(const char* name, QWidget* parent) {
 // A directory button of the wizard: on "決定" the field takes the chosen directory and a
 // separator, always; on "取り消し" it is left alone.
 void pickDirectory(MainWindowParts& parts, DirectoryPicker& picker, QLineEdit* field) {
-    if (std::optional<QString> chosen = picker.choose(parts.prompter)) field->setText(*chosen + u'/');
+    if (std::optional<QString> chosen = picker.choose(parts.prompter, field->text())) field->setText(*chosen + u'/');
 }
 
 }  // namespace
@@ -381,9 +388,19 @@ void SetupWizard::showPage(int index) {
     if (index >= 0 && index < static_cast<int>(pageList_.size())) pageList_[index]->enter();
 }
 
+bool SetupWizard::callsignGiven() {
+    if (!callsignPage_->callsign()->text().trimmed().isEmpty()) return true;
+    // Mail to the user is told apart by the callsign, so the wizard does not go on without one.
+    parts_.prompter.tell(this, windowTitle(), kNoCallsignMessage);
+    pages_->setCurrentWidget(callsignPage_);
+    callsignPage_->enter();
+    return false;
+}
+
 void SetupWizard::goForward() {
     const int index = pages_->currentIndex();
     if (index + 1 >= pages_->count()) return;
+    if (pageList_[index] == callsignPage_ && !callsignGiven()) return;
     if (pageList_[index] == roomListPage_) buildSummary();
     pages_->setCurrentIndex(index + 1);
 }
@@ -410,6 +427,7 @@ void SetupWizard::buildSummary() {
 }
 
 void SetupWizard::finish() {
+    if (!callsignGiven()) return;
     struct Field {
         const QLineEdit* edit;
         const char* name;
@@ -448,18 +466,33 @@ void SetupWizard::finish() {
     fresh.logName = "rbbs";
     fresh.fontName = "Terminal";
     fresh.fontSize = 10;
-    // No [Comm] section: the call's keys take their readers' defaults until the settings dialog
-    // is confirmed once.
-    const Lines settings = freshSettingsFile(fresh, {"Data", "Dir", "Font"});
-    // The room list first; the old settings file stays whole until its own write.
+    // The room list first; the old settings file stays as it was until its own write.
     try {
         writeLinesAtomic(resolveNoCase(parts_.state.programDir + "RoomList.txt"), *rooms);
-        writeLinesAtomic(resolveNoCase(parts_.state.settingsPath()), settings);
+        writeSettings(fresh);
     } catch (const FileError& error) {
         parts_.prompter.reportError(this, fromPath(error.what()));
         return;
     }
     accept();
+}
+
+void SetupWizard::writeSettings(const Settings& values) const {
+    const std::string path = parts_.state.settingsPath();
+    if (!existsNoCase(path)) {
+        // No [Comm] section: the call's keys take their readers' defaults until the settings
+        // dialog is confirmed once.
+        writeLinesAtomic(resolveNoCase(path), freshSettingsFile(values, kWizardSections));
+        return;
+    }
+    // An existing file keeps everything the wizard does not ask about, the call's [Comm]
+    // section above all: only the wizard's own keys are set, each where it stands.
+    const SettingsFile file(path, parts_.state.executableDir);
+    for (const SettingSpec& spec : settingsSchema()) {
+        for (const char* section : kWizardSections) {
+            if (std::string(spec.section) == section) file.write(values, {spec.key});
+        }
+    }
 }
 
 }  // namespace mirview

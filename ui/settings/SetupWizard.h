@@ -1,12 +1,15 @@
 #pragma once
 // The setup wizard of a first run: seven pages that ask for the callsign, the editor, the work,
-// log and upload directories and the room list, then write a fresh settings file and room list.
+// log and upload directories and the room list, then write the room list and the settings: a
+// fresh settings file when there is none, else its own keys into the file there, which keeps the
+// rest. It does not go on without a callsign.
 // It runs at start only while the first-run flag file exists, and deletes that file as it closes.
 
 #include <QDialog>
 #include <QWidget>
 #include <vector>
 
+#include "core/settings/Settings.h"
 #include "ui/common/MainWindowParts.h"
 
 class QLabel;
@@ -72,8 +75,12 @@ private:
     void showPage(int index);
     void goForward();
     void goBack();
+    // Whether the callsign page has a callsign; if not, says so and shows that page.
+    bool callsignGiven();
     void buildSummary();
     void finish();
+    // Throws FileError naming the file that cannot be written.
+    void writeSettings(const Settings& values) const;
 
     MainWindowParts& parts_;
     QStackedWidget* pages_ = nullptr;

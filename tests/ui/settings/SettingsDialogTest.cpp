@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -146,6 +147,48 @@ private slots:
         const QString settings = QString::fromStdString(env->read("MIRVIEW.INI"));
         QVERIFY(settings.contains(QStringLiteral("CommPort=COM2\r\n")));
         QVERIFY(settings.contains(QStringLiteral("BaudRate=19200\r\n")));
+    }
+
+    // The port field is labelled, shows a by-id device name whole, and offers the devices
+    // present while still taking any name typed.
+    void portFieldOffersTheSerialDevicesPresent() {
+        test::TempDir dev;
+        for (const char* node : {"ttyUSB0", "ttyS0", "ttyS1", "tty0"}) writeFileAtomic(dev.file(node), "");
+        std::filesystem::create_directories(dev.file("serial/by-id"));
+        std::filesystem::create_symlink("../../ttyUSB0", dev.file("serial/by-id/usb-FTDI_FT232R-if00-port0"));
+        dialog->setDeviceDirectory(dev.path());
+        writeSettings("[Comm]\r\nCommPort=COM3\r\n");
+        const QString root = QString::fromStdString(dev.path());
+        QStringList offered;
+        openAndConfirm([&] {
+            auto* list = control<QComboBox>(*dialog, "ComPortList");
+            [&] {
+                QVERIFY(list->isEditable());
+                QCOMPARE(list->lineEdit(), edit("ComPort"));
+                QCOMPARE(edit("ComPort")->text(), QStringLiteral("COM3"));
+                QLabel* label = control<QLabel>(*dialog, "ComPortLabel");
+                QCOMPARE(label->text(), QStringLiteral("ポート"));
+                QCOMPARE(label->buddy(), list);
+                control<QTabWidget>(*dialog, "TabbedNotebook1")->setCurrentIndex(3);
+                dialog->show();
+                const QString longName =
+                    QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+                QVERIFY(edit("ComPort")->width() >= edit("ComPort")->fontMetrics().horizontalAdvance(longName));
+            }();
+            for (int i = 0; i < list->count(); ++i) offered << list->itemText(i);
+            list->setCurrentIndex(1);  // chosen from the list
+        });
+        QCOMPARE(offered, (QStringList{root + "serial/by-id/usb-FTDI_FT232R-if00-port0", root + "ttyUSB0",
+                                       root + "ttyS0", root + "ttyS1"}));
+        QVERIFY(QString::fromStdString(env->read("MIRVIEW.INI")).contains("CommPort=" + root + "ttyUSB0\r\n"));
+
+        // A device plugged in later is offered at the next opening.
+        writeFileAtomic(dev.file("ttyACM0"), "");
+        openAndConfirm([&] {
+            auto* list = control<QComboBox>(*dialog, "ComPortList");
+            QCOMPARE(list->findText(root + "ttyACM0"), 2);
+            QCOMPARE(edit("ComPort")->text(), root + "ttyUSB0");
+        });
     }
 
     void theLogNameShowsTheSampleDailyLogName() {
@@ -414,6 +457,40 @@ private slots:
         dialog->openSettings();
         QCOMPARE(env->live.call.prompt, Bytes("\x83\x8b\x81[\x83\x80>"));
         QCOMPARE(env->live.tmpDir, Bytes("/tmp/w/"));
+    }
+
+    // The picker opens at the directory the field names; a field that names no existing
+    // directory by its full path leaves it where it was left.
+    void pickerOpensAtTheFieldsDirectory_data() {
+        QTest::addColumn<QString>("fieldText");  // "<dir>" stands for the test's directory
+        QTest::addColumn<bool>("movesThere");
+        QTest::newRow("existing directory") << "<dir>field/" << true;
+        QTest::newRow("without its separator") << "<dir>field" << true;
+        QTest::newRow("missing directory") << "<dir>gone/" << false;
+        QTest::newRow("a file") << "<dir>file" << false;
+        QTest::newRow("relative name") << "field/" << false;
+        QTest::newRow("empty field") << "" << false;
+    }
+    void pickerOpensAtTheFieldsDirectory() {
+        QFETCH(QString, fieldText);
+        QFETCH(bool, movesThere);
+        const QString dir = QString::fromStdString(env->dir.path());
+        QDir().mkpath(dir + QStringLiteral("left"));
+        QDir().mkpath(dir + QStringLiteral("field"));
+        writeFileAtomic(env->dir.file("file"), "");
+        picker->setDirectory(dir + QStringLiteral("left"));
+        // The relative name would be found from here.
+        const QString oldCwd = QDir::currentPath();
+        QDir::setCurrent(dir);
+        edit("logpath")->setText(fieldText.replace(QStringLiteral("<dir>"), dir));
+        QString openedAt;
+        env->prompter.dialogs.push_back([&](QDialog& d) {
+            openedAt = static_cast<DirectoryPicker&>(d).directory();
+            return int(QDialog::Rejected);
+        });
+        button("SpeedButton2")->click();
+        QDir::setCurrent(oldCwd);
+        QCOMPARE(openedAt, dir + (movesThere ? QStringLiteral("field") : QStringLiteral("left")));
     }
 
     void pickerGivesFullPathsAndOpensWhereItWasLeft() {

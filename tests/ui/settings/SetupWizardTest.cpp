@@ -1,6 +1,8 @@
 // The first-run wizard: it runs only while its flag file exists, walks through its pages, writes
-// the room list and a fresh settings file byte for byte, and deletes the flag however it closes.
+// the room list and a fresh settings file byte for byte, or its own keys into the settings file
+// there, will not go on without a callsign, and deletes the flag however it closes.
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -49,6 +51,13 @@ class WizardTest : public QObject {
     QPushButton* button(const char* name) { return control<QPushButton>(*wizard, name); }
     int page() { return control<QStackedWidget>(*wizard, "Notebook1")->currentIndex() + 1; }
     void next() { button(qPrintable(QStringLiteral("NextButton%1").arg(page())))->click(); }
+    // Goes forward to page `number`, giving a callsign on the way when none is typed.
+    void forwardTo(int number) {
+        while (page() < number) {
+            if (page() == 2 && edit("Edit5")->text().isEmpty()) edit("Edit5")->setText(QStringLiteral("JA1ABC"));
+            next();
+        }
+    }
     void flag() { writeFileAtomic(env->dir.file("MirWiz.flg"), ""); }
     bool flagExists() { return existsNoCase(env->dir.file("MirWiz.flg")); }
     // The directory picker, when the next directory button shows it, confirms `dir`.
@@ -82,9 +91,9 @@ private slots:
         QVERIFY(std::filesystem::is_empty(env->dir.path()));
     }
 
+    // With no settings file the wizard writes a whole one.
     void walksThroughAndWritesBothFilesByteForByte() {
         flag();
-        writeSettings("[Data]\r\nCallSign=OLD\r\n[Comm]\r\nCommPort=COM2\r\n");
         writeFileAtomic(env->dir.file("ROOMLIST.TXT"), "OLD\r\n");
         QString summary;
         run([&](QDialog& d) {
@@ -151,6 +160,135 @@ private slots:
         QVERIFY(env->prompter.texts(QStringLiteral("error")).isEmpty());
     }
 
+    // An existing settings file keeps every line the wizard does not set: the call's [Comm]
+    // section, keys of its own, comments, sections it does not know; its own keys are set where
+    // they stand, and the ones missing are added to their sections.
+    void anExistingSettingsFileKeepsWhatTheWizardDoesNotSet() {
+        flag();
+        writeSettings(
+            "; kept\r\n"
+            "[Data]\r\n"
+            "CallSign=OLD\r\n"
+            "Extra=\x83\x8b\x81[\x83\x80\r\n"
+            "\r\n"
+            "[Comm]\r\n"
+            "BaudRate=9600\r\n"
+            "CommPort=/dev/ttyUSB0\r\n"
+            "RbbsCall=JA1RBS\r\n"
+            "AutoCallMinutes=15\r\n"
+            "\r\n"
+            "[Font]\r\n"
+            "Name=IPAGothic\r\n"
+            "Size=12\r\n"
+            "[Other]\r\n"
+            "X=1\r\n");
+        run([&](QDialog& d) {
+            next();
+            edit("Edit5")->setText(QStringLiteral("JA1ABC"));
+            forwardTo(7);
+            button("FinishButton")->click();
+            return d.result();
+        });
+        QCOMPARE(env->read("MIRVIEW.INI"), std::string("; kept\r\n"
+                                                       "[Data]\r\n"
+                                                       "CallSign=JA1ABC\r\n"
+                                                       "Extra=\x83\x8b\x81[\x83\x80\r\n"
+                                                       "Inyou=>\r\n"
+                                                       "Sign=de JA1ABC\r\n"
+                                                       "SaveToFile=1\r\n"
+                                                       "LoadLog=0\r\n"
+                                                       "LoadPastLog=0\r\n"
+                                                       "ToolBar=1\r\n"
+                                                       "\r\n"
+                                                       "[Comm]\r\n"
+                                                       "BaudRate=9600\r\n"
+                                                       "CommPort=/dev/ttyUSB0\r\n"
+                                                       "RbbsCall=JA1RBS\r\n"
+                                                       "AutoCallMinutes=15\r\n"
+                                                       "\r\n"
+                                                       "[Font]\r\n"
+                                                       "Name=Terminal\r\n"
+                                                       "Size=10\r\n"
+                                                       "[Other]\r\n"
+                                                       "X=1\r\n"
+                                                       "[Dir]\r\n"
+                                                       "EditorPath=/opt/mirview/bin/mirview-edit\r\n"
+                                                       "TmpDir=" +
+                                                       defaultWorkDir() +
+                                                       "\r\n"
+                                                       "LogPath=\r\n"
+                                                       "LogName=rbbs\r\n"
+                                                       "UpFile=\r\n"));
+        QCOMPARE(env->read("RoomList.txt"), kDefaultRoomList);
+        QVERIFY(!flagExists());
+    }
+
+    // Without a callsign the wizard says why and shows the callsign page, whether it is left
+    // with "次へ" or the callsign is gone by "[完了]"; nothing is written until one is given.
+    void anEmptyCallsignIsRefused_data() {
+        QTest::addColumn<QString>("callsign");
+        QTest::addColumn<bool>("atFinish");
+        QTest::newRow("next on its page") << "" << false;
+        QTest::newRow("blanks only") << "  " << false;
+        QTest::newRow("cleared before finishing") << "" << true;
+    }
+    void anEmptyCallsignIsRefused() {
+        QFETCH(QString, callsign);
+        QFETCH(bool, atFinish);
+        flag();
+        int refusedOn = 0;
+        QWidget* focused = nullptr;
+        bool writtenWhenRefused = true;
+        run([&](QDialog& d) {
+            next();
+            if (atFinish) {
+                forwardTo(7);
+                edit("Edit5")->setText(callsign);
+                button("FinishButton")->click();
+            } else {
+                edit("Edit5")->setText(callsign);
+                next();
+            }
+            refusedOn = page();
+            focused = d.focusWidget();
+            writtenWhenRefused =
+                existsNoCase(env->dir.file("MIRVIEW.INI")) || existsNoCase(env->dir.file("RoomList.txt"));
+            // With a callsign it goes on to the end.
+            edit("Edit5")->setText(QStringLiteral("JA1ABC"));
+            forwardTo(7);
+            button("FinishButton")->click();
+            return d.result();
+        });
+        QCOMPARE(env->prompter.texts(QStringLiteral("message")),
+                 QStringList{QStringLiteral("コールサインが入力されていません。\n"
+                                            "コールサインは、あなた宛のメールを見分けるために使います。"
+                                            "コールサインを入力して下さい。")});
+        QCOMPARE(env->prompter.asked.back().caption, QStringLiteral("ミルカログビュワーのセットアップウィザード"));
+        QCOMPARE(refusedOn, 2);
+        QCOMPARE(focused, static_cast<QWidget*>(edit("Edit5")));
+        QVERIFY(!writtenWhenRefused);
+        QVERIFY(env->read("MIRVIEW.INI").find("CallSign=JA1ABC\r\n") != std::string::npos);
+    }
+
+    // A directory button opens the picker at the directory its field names, when there is one.
+    void directoryButtonsOpenThePickerAtTheFieldsDirectory() {
+        const QString dir = QString::fromStdString(env->dir.path());
+        QDir().mkpath(dir + QStringLiteral("logs"));
+        picker->setDirectory(dir);
+        QStringList openedAt;
+        auto record = [&](QDialog& d) {
+            openedAt << static_cast<DirectoryPicker&>(d).directory();
+            return int(QDialog::Rejected);
+        };
+        edit("Edit8")->setText(dir + QStringLiteral("logs/"));
+        env->prompter.dialogs.push_back(record);
+        button("SpeedButton7")->click();
+        edit("Edit9")->setText(dir + QStringLiteral("missing/"));
+        env->prompter.dialogs.push_back(record);
+        button("SpeedButton8")->click();
+        QCOMPARE(openedAt, (QStringList{dir + QStringLiteral("logs"), dir + QStringLiteral("logs")}));
+    }
+
     void closeBoxWritesNothingAndDeletesTheFlag() {
         flag();
         const std::string settings = "[Data]\r\nCallSign=OLD\r\n";
@@ -174,7 +312,7 @@ private slots:
         flag();
         env->prompter.files.push_back(QString::fromStdString(env->dir.file("my.rom")));
         run([&](QDialog& d) {
-            for (int i = 0; i < 5; ++i) next();
+            forwardTo(6);
             button("Button24")->click();
             next();
             button("FinishButton")->click();
@@ -196,7 +334,7 @@ private slots:
         std::filesystem::create_directory(env->dir.file(blocked.toStdString()));
         bool stayedOnLastPage = false;
         run([&](QDialog& d) {
-            for (int i = 0; i < 6; ++i) next();
+            forwardTo(7);
             button("FinishButton")->click();
             stayedOnLastPage = d.result() == QDialog::Rejected && page() == 7;
             return d.result();
@@ -241,7 +379,7 @@ private slots:
                 }
                 defaults << isDefault.join(u',');
                 focused << (d.focusWidget() ? d.focusWidget()->objectName() : QString());
-                if (number < 7) next();
+                if (number < 7) forwardTo(number + 1);
             }
             return int(QDialog::Rejected);
         });
