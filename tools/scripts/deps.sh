@@ -9,6 +9,7 @@ mirview_packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth
   desktop-file-utils
+  dbus dbus-daemon
 )
 
 mirview_install_packages() {
