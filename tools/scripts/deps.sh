@@ -10,6 +10,7 @@ mirview_packages=(
   qt6-translations-l10n
   xvfb xauth
   desktop-file-utils
+  dbus dbus-daemon
 )
 
 mirview_install_packages() {

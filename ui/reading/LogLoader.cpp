@@ -11,6 +11,7 @@
 #include "core/settings/DataDirLock.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
+#include "ui/common/DesktopNotice.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
 
@@ -19,6 +20,14 @@ namespace mirview {
 namespace {
 
 const QString kAppTitle = QStringLiteral("ミルカログビュワー");
+
+// Whether the user is at the window: it, or a dialog of it, is the active window.
+bool userAtWindow(const QWidget* window) {
+    for (const QWidget* active = QApplication::activeWindow(); active; active = active->parentWidget()) {
+        if (active == window) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -111,13 +120,13 @@ bool LogLoader::readLog(LoadMode mode) {
         if (!captureItself && mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
         reportFileError(*readError);
         // A mail filed before the error is there to read.
-        if (reader_->lastReading().mail > 0) tellNewMail();
+        if (reader_->lastReading().mail > 0) tellNewMail(reader_->lastReading().mail);
         parts_.setStateText(QStringLiteral("待機中"));
         return false;
     }
     if (mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
 
-    if (result.newMailSeen) tellNewMail();
+    if (result.newMailSeen) tellNewMail(result.mail);
     if (result.tableFull) {
         parts_.prompter.tell(parts_.window, kAppTitle,
                              QStringLiteral("記事の一覧が一杯です（%1 件）。これ以上の記事は読み込みませんでした。\n"
@@ -129,7 +138,11 @@ bool LogLoader::readLog(LoadMode mode) {
     return !result.tableFull && !memberError;
 }
 
-void LogLoader::tellNewMail() {
+void LogLoader::tellNewMail(int filedMail) {
+    // The box waits in the window; a user in another window learns of the mail from the desktop.
+    if (filedMail > 0 && !userAtWindow(parts_.window)) {
+        sendDesktopNotice(QStringLiteral("新着メール"), QStringLiteral("メールが %1 通届きました。").arg(filedMail));
+    }
     parts_.prompter.tell(parts_.window, kAppTitle, QStringLiteral("You have a New Mail!!"));
 }
 

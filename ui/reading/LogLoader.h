@@ -29,7 +29,8 @@ private:
     // under a wait cursor.
     void waitForDataDir(DataDirLock& lock);
     void reportFileError(const std::exception& error);
-    void tellNewMail();
+    // The message box, and a desktop notice when mail was filed and the user is elsewhere.
+    void tellNewMail(int filedMail);
 
     MainWindowParts& parts_;
     std::unique_ptr<CaptureReader> reader_;
