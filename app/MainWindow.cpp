@@ -435,7 +435,7 @@ void MainWindow::restoreWindowState() {
     if (article == kNoNode || outline.node(article).level != 2) return;
     const QModelIndex index = model_->indexOf(article);
     tree->setCurrentIndex(index);
-    // Shown as a click on it shows it; in view only when its room is open, as it was left.
+    // Shown as a click would show it; scrolled into view only when its room was left open.
     browser_->treeClicked();
     if (tree->isExpanded(index.parent())) tree->scrollTo(index);
 }
