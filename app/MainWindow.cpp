@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -25,6 +26,7 @@
 #include "core/capture/StartState.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
+#include "core/settings/WindowState.h"
 #include "core/text/Cp932.h"
 #include "resources/Pictures.h"
 #include "ui/common/OutlineModel.h"
@@ -86,12 +88,46 @@ protected:
     }
 };
 
+// The splitter of the tree and the viewer. It keeps the share of its height that the tree has
+// when the window is resized, so a larger window shows more of both; the share is where the bar
+// was first laid out, then where it was dragged or placed. A panel's least height still holds.
 class Splitter : public QSplitter {
 public:
-    using QSplitter::QSplitter;
+    Splitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent) {
+        connect(this, &QSplitter::splitterMoved, this, [this] { rememberTreeShare(); });
+    }
+
+    // Puts the bar where the panels get these heights, and keeps that share from then on.
+    void placeBar(int treeHeight, int viewerHeight) {
+        setSizes({treeHeight, viewerHeight});
+        if (treeHeight + viewerHeight > 0) treeShare_ = double(treeHeight) / (treeHeight + viewerHeight);
+    }
 
 protected:
     QSplitterHandle* createHandle() override { return new SplitterBar(orientation(), this); }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QSplitter::resizeEvent(event);
+        if (treeShare_ < 0) {
+            rememberTreeShare();
+            return;
+        }
+        const QList<int> heights = sizes();
+        const int total = heights.value(0) + heights.value(1);
+        if (total <= 0) return;
+        const int tree = qRound(treeShare_ * total);
+        setSizes({tree, total - tree});
+    }
+
+private:
+    void rememberTreeShare() {
+        const QList<int> heights = sizes();
+        const int total = heights.value(0) + heights.value(1);
+        if (total > 0) treeShare_ = double(heights.value(0)) / total;
+    }
+
+    // The tree's part of the two panels' height; negative until the splitter is first laid out.
+    double treeShare_ = -1;
 };
 
 }  // namespace
@@ -159,7 +195,8 @@ void MainWindow::buildWidgets() {
     splitter_->addWidget(treePanel);
     splitter_->addWidget(viewPanel);
     splitter_->handle(1)->setObjectName(QStringLiteral("Panel4"));
-    // The viewer takes whatever height the window gains or loses; the tree keeps its own.
+    // At first the tree has its start height and the viewer the rest; from then on the splitter
+    // keeps their share.
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({kTreePanelStartHeight, QWIDGETSIZE_MAX});
@@ -368,6 +405,64 @@ void MainWindow::startUp() {
     applyFont();
     // The keyboard starts in the tree, also when the toolbar's buttons stand before it.
     parts_.tree->setFocus();
+    // After the readings, so that the rooms and the article of the last run can be found.
+    restoreWindowState();
+}
+
+void MainWindow::restoreWindowState() {
+    const std::optional<WindowState> saved = readWindowState(windowStateDir());
+    if (!saved) return;
+    resize(saved->width, saved->height);
+    // A place no screen shows any more (a screen taken away) is left to the window system.
+    const QRect frame(saved->x, saved->y, saved->width, saved->height);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (std::any_of(screens.begin(), screens.end(),
+                    [&frame](QScreen* screen) { return screen->availableGeometry().intersects(frame); }))
+        move(saved->x, saved->y);
+    if (saved->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    static_cast<Splitter*>(splitter_)->placeBar(saved->treeHeight, saved->viewerHeight);
+
+    // Rooms and the article by their node text; what this run has not filed is passed over.
+    QTreeView* tree = parts_.tree;
+    const ArticleOutline& outline = state_.outline;
+    for (const NodeId room : outline.topLevel()) {
+        const Bytes text(outline.node(room).text);
+        if (std::find(saved->expandedRooms.begin(), saved->expandedRooms.end(), text) != saved->expandedRooms.end())
+            tree->expand(model_->indexOf(room));
+    }
+    if (!saved->chosenArticle) return;
+    const NodeId article = outline.findFirstByText(*saved->chosenArticle);
+    if (article == kNoNode || outline.node(article).level != 2) return;
+    const QModelIndex index = model_->indexOf(article);
+    tree->setCurrentIndex(index);
+    // Shown as a click would show it; scrolled into view only when its room was left open.
+    browser_->treeClicked();
+    if (tree->isExpanded(index.parent())) tree->scrollTo(index);
+}
+
+void MainWindow::saveWindowState() {
+    WindowState state;
+    // A maximized window keeps the place and size it goes back to.
+    const QRect normal = isMaximized() ? normalGeometry() : QRect(pos(), size());
+    state.x = normal.x();
+    state.y = normal.y();
+    state.width = normal.width();
+    state.height = normal.height();
+    state.maximized = isMaximized();
+    const QList<int> heights = splitter_->sizes();
+    state.treeHeight = heights.value(0);
+    state.viewerHeight = heights.value(1);
+    const ArticleOutline& outline = state_.outline;
+    for (const NodeId room : outline.topLevel())
+        if (parts_.tree->isExpanded(model_->indexOf(room))) state.expandedRooms.emplace_back(outline.node(room).text);
+    if (const NodeId chosen = parts_.selectedNode(); chosen != kNoNode && outline.node(chosen).level == 2)
+        state.chosenArticle = Bytes(outline.node(chosen).text);
+    try {
+        writeWindowState(windowStateDir(), state);
+    } catch (const FileError&) {
+        // The user has asked to end: a state that cannot be kept only means the next start
+        // looks as a first one does.
+    }
 }
 
 void MainWindow::applyFont() { parts_.applyFont(); }
@@ -399,6 +494,7 @@ bool MainWindow::confirmClose() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (confirmClose()) {
+        saveWindowState();
         event->accept();
     } else {
         event->ignore();

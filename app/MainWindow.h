@@ -102,6 +102,10 @@ private:
     void createActions();
     void createToolbar();
     QAction* addItem(QMenu* menu, const char* name, const char* caption);
+    // Where the window stood, the splitter, the open rooms and the chosen article, kept in the
+    // user's state directory from one run to the next.
+    void restoreWindowState();
+    void saveWindowState();
 
     ProgramState state_;
     Prompter& prompter_;

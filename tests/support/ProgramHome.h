@@ -1,6 +1,7 @@
 #pragma once
 // What a test of the whole window starts each case from: a fresh directory that the program
-// takes for its own (MIRVIEW_HOME) and a prompter with nothing scripted.
+// takes for its own (MIRVIEW_HOME), a fresh state directory (XDG_STATE_HOME) and a prompter
+// with nothing scripted.
 
 #include <sys/stat.h>
 #include <QByteArray>
@@ -18,12 +19,15 @@ namespace mirview::test {
 class ProgramHome {
 protected:
     std::unique_ptr<TempDir> dir;
+    std::unique_ptr<TempDir> stateHome;
     ScriptedPrompter prompter;
 
     // For each test's init().
     void renewProgramHome() {
         dir = std::make_unique<TempDir>();
         qputenv("MIRVIEW_HOME", QByteArray::fromStdString(dir->path()));
+        stateHome = std::make_unique<TempDir>();
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(stateHome->path()));
         prompter = ScriptedPrompter();
     }
 

@@ -518,9 +518,11 @@ private slots:
         QCOMPARE(treePanel->height(), 101);
         pointOnSplitterBar(QEvent::MouseMove, barTop + 60, Qt::NoButton, Qt::NoButton);
         QCOMPARE(treePanel->height(), 101);
-        // The viewer takes what the window gains; the tree keeps its height.
+        // A taller window gives the tree its share of what it gains.
+        const int panels = treePanel->height() + viewPanel->height();
         form->resize(form->width(), form->height() + 50);
-        QTRY_COMPARE(treePanel->height(), 101);
+        QTRY_COMPARE(treePanel->height() + viewPanel->height(), panels + 50);
+        QCOMPARE(treePanel->height(), qRound(101.0 * (panels + 50) / panels));
     }
 
     // Dragged past either end of the window, the bar stops where the tree still shows one row
