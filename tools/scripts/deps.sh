@@ -9,6 +9,7 @@ mirview_packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth
   desktop-file-utils
+  man-db groff-base
 )
 
 mirview_install_packages() {
