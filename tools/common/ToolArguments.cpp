@@ -6,8 +6,35 @@
 
 namespace mirview {
 
-ToolArguments::ToolArguments(std::string tool, std::string usage, std::vector<std::string> switches, bool takesFiles)
-    : tool_(std::move(tool)), usage_(std::move(usage)), switches_(std::move(switches)), takesFiles_(takesFiles) {}
+std::string versionText(const std::string& program) {
+    return program + " (mirview) " MIRVIEW_VERSION
+                     "\n"
+                     "Part of mirview, the reader and writer for a packet-radio bulletin board.\n";
+}
+
+std::optional<int> answerHelpOrVersion(int argc, char** argv, const std::string& program, const std::string& help) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        if (arg == "--help") {
+            std::fputs(help.c_str(), stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::fputs(versionText(program).c_str(), stdout);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+ToolArguments::ToolArguments(std::string tool, std::string usage, std::string help, std::vector<std::string> switches,
+                             bool takesFiles)
+    : tool_(std::move(tool)),
+      usage_(std::move(usage)),
+      help_(std::move(help)),
+      switches_(std::move(switches)),
+      takesFiles_(takesFiles) {}
 
 int ToolArguments::wrongCommandLine(const std::string& problem) const {
     std::fprintf(stderr, "%s: %s\n%s", tool_.c_str(), problem.c_str(), usage_.c_str());
@@ -28,7 +55,10 @@ std::optional<int> ToolArguments::parse(int argc, char** argv) {
         } else if (options && std::find(switches_.begin(), switches_.end(), arg) != switches_.end()) {
             given_.insert(arg);
         } else if (options && arg == "--help") {
-            std::fputs(usage_.c_str(), stdout);
+            std::fputs(help_.c_str(), stdout);
+            return 0;
+        } else if (options && arg == "--version") {
+            std::fputs(versionText(tool_).c_str(), stdout);
             return 0;
         } else if (!takesFiles_) {
             return wrongCommandLine("unknown argument " + arg);

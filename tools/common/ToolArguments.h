@@ -1,7 +1,8 @@
 #pragma once
 
-// The command line the command-line tools share: --data-dir DIR, --summary and --help, the
-// switches a tool adds, and for a tool that reads files the words that are not options.
+// The command line the command-line tools share: --data-dir DIR, --summary, --help and
+// --version, the switches a tool adds, and for a tool that reads files the words that are not
+// options.
 
 #include <optional>
 #include <set>
@@ -10,15 +11,24 @@
 
 namespace mirview {
 
+// What --version prints: "NAME (mirview) VERSION" and a line on what it belongs to.
+std::string versionText(const std::string& program);
+
+// Answers --help (`help` on standard output) or --version for a program whose other words are
+// not read here; words after "--" are not options. Gives 0 when it answered, nothing otherwise.
+std::optional<int> answerHelpOrVersion(int argc, char** argv, const std::string& program, const std::string& help);
+
 class ToolArguments {
 public:
-    // `tool` starts every message; `usage` is the whole usage text, line end included. With
-    // `takesFiles` a word that does not start with "-" (and every word after "--") is a file;
-    // otherwise any word it does not know is a wrong command line.
-    ToolArguments(std::string tool, std::string usage, std::vector<std::string> switches, bool takesFiles);
+    // `tool` starts every message; `usage` is the short usage that follows a wrong command line
+    // and `help` the whole --help text, line ends included. With `takesFiles` a word that does
+    // not start with "-" (and every word after "--") is a file; otherwise any word it does not
+    // know is a wrong command line.
+    ToolArguments(std::string tool, std::string usage, std::string help, std::vector<std::string> switches,
+                  bool takesFiles);
 
-    // Reads argv. Gives the exit status when the tool is to end now: 0 after --help (the usage
-    // on standard output), 2 after a wrong command line (the problem and the usage on standard
+    // Reads argv. Gives the exit status when the tool is to end now: 0 after --help or --version
+    // (on standard output), 2 after a wrong command line (the problem and the usage on standard
     // error); nothing when it is to go on.
     std::optional<int> parse(int argc, char** argv);
 
@@ -33,6 +43,7 @@ public:
 private:
     std::string tool_;
     std::string usage_;
+    std::string help_;
     std::vector<std::string> switches_;
     bool takesFiles_;
     std::string dataDir_;

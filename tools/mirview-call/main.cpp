@@ -38,6 +38,25 @@ namespace {
 using namespace mirview;
 
 constexpr const char* kUsage = "usage: mirview-call [--data-dir DIR] [--upload] [--summary]\n";
+constexpr const char* kHelp =
+    "Usage: mirview-call [OPTION]...\n"
+    "Call the board as mirview's read-new command does, without windows, and file\n"
+    "the capture.\n"
+    "\n"
+    "      --data-dir DIR  use the program directory DIR (by default mirview's)\n"
+    "      --upload        send the upload file, when there is one, at the board's\n"
+    "                      first prompt\n"
+    "      --summary       print one object {\"filed\":N,\"mail\":M,\"members\":K} instead\n"
+    "                      of one JSON line per filed article\n"
+    "      --help          display this help and exit\n"
+    "      --version       output version information and exit\n"
+    "\n"
+    "Progress goes to standard error. SIGINT or SIGTERM ends the call; what came in\n"
+    "is filed all the same.\n"
+    "\n"
+    "Exit status: 0 if the call completed, 1 if the port could not be opened, the\n"
+    "call failed or not everything was filed (the capture is then kept), 2 for a\n"
+    "wrong command line, 128 + the signal when cancelled.\n";
 
 void say(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -83,7 +102,7 @@ private:
 };
 
 int run(int argc, char** argv) {
-    ToolArguments arguments("mirview-call", kUsage, {"--upload"}, false);
+    ToolArguments arguments("mirview-call", kUsage, kHelp, {"--upload"}, false);
     if (std::optional<int> status = arguments.parse(argc, argv)) return *status;
     const bool upload = arguments.given("--upload");
 

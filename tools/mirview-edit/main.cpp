@@ -4,12 +4,31 @@
 #include <QApplication>
 
 #include "core/settings/SideFiles.h"
+#include "tools/common/ToolArguments.h"
 #include "tools/mirview-edit/EditWindow.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
 #include "ui/common/QtTranslations.h"
 
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: mirview-edit [OPTION]... FILE\n"
+    "Edit the Shift-JIS text file FILE (a new one when it is missing) in a window;\n"
+    "save it with CR LF line ends, refusing text that code page 932 cannot hold.\n"
+    "The font is the article viewer's font of mirview's settings.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Exit status: 0 when the window closed, 1 if FILE could not be read,\n"
+    "2 without one FILE.\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    // Answered before any window, so that they work without a display.
+    if (std::optional<int> status = mirview::answerHelpOrVersion(argc, argv, "mirview-edit", kHelp)) return *status;
     QApplication application(argc, argv);
     mirview::installQtTranslations(application);
     QApplication::setApplicationName(QStringLiteral("mirview-edit"));

@@ -26,9 +26,23 @@ namespace {
 using namespace mirview;
 
 constexpr const char* kUsage = "usage: mirview-read [--data-dir DIR] [--summary] (--past | --daily | FILE...)\n";
+constexpr const char* kHelp =
+    "Usage: mirview-read [OPTION]... (--past | --daily | FILE...)\n"
+    "File captures into the article tree as mirview does; print one JSON line per\n"
+    "filed article.\n"
+    "\n"
+    "      --data-dir DIR  use the program directory DIR (by default mirview's)\n"
+    "      --past          read the past-log archive Past$$$.Log\n"
+    "      --daily         read today's daily log\n"
+    "      --summary       print one object {\"filed\":N,\"mail\":M,\"members\":K} instead\n"
+    "      --help          display this help and exit\n"
+    "      --version       output version information and exit\n"
+    "\n"
+    "Exit status: 0 if all was filed, 1 if a file could not be opened or written,\n"
+    "2 for a wrong command line.\n";
 
 int run(int argc, char** argv) {
-    ToolArguments arguments("mirview-read", kUsage, {"--past", "--daily"}, true);
+    ToolArguments arguments("mirview-read", kUsage, kHelp, {"--past", "--daily"}, true);
     if (std::optional<int> status = arguments.parse(argc, argv)) return *status;
     const bool past = arguments.given("--past");
     const bool daily = arguments.given("--daily");

@@ -19,6 +19,7 @@
 #include <iostream>
 #include <optional>
 
+#include "tools/common/ToolArguments.h"
 #include "tools/rbbs-sim/Board.h"
 
 namespace {
@@ -30,6 +31,39 @@ const char* kUsage =
     "                [--nul] [--cr-only] [--ctrl-z] [--connect-delay MS] [--fill BYTES]\n"
     "  --ctrl-z  send a Ctrl-Z (0x1A) at the end of the first body line of the first article\n"
     "            that each read-new command sends; the article's declared size counts it\n";
+
+const char* kHelp =
+    "Usage: rbbs-sim [OPTION]...\n"
+    "Serve a TNC-2 style TNC and a board behind it on a pseudo-terminal, one call\n"
+    "after another, until SIGINT or SIGTERM. Prints the path of the terminal to open.\n"
+    "\n"
+    "      --link PATH          also make PATH a symbolic link to the terminal\n"
+    "      --state DIR          keep the board's rooms and articles in DIR\n"
+    "                           (default ~/.local/share/mirview/rbbs-sim)\n"
+    "      --mycall CALL        the calling station, whose mailbox is read with the\n"
+    "                           rooms (JA1+++)\n"
+    "      --board-call CALL    the board's callsign (QQ0RBS)\n"
+    "      --prompt TEXT        the board's prompt (SALON>)\n"
+    "      --list-command CMD   the command that lists the new articles (N1)\n"
+    "      --read-command CMD   the command that reads the new articles (RN0)\n"
+    "      --quit-command CMD   the command that ends the call (B)\n"
+    "      --rooms A,B,...      the board's rooms (by default nine, SALON first)\n"
+    "      --prompt-on-empty    print the prompt again for an empty line\n"
+    "      --no-prompt          never print the prompt\n"
+    "      --no-connect         leave the connect command unanswered\n"
+    "      --nul                send a NUL after every line end and in every prompt\n"
+    "      --cr-only            end lines with CR alone instead of CR LF\n"
+    "      --ctrl-z             send a Ctrl-Z (0x1A) at the end of the first body\n"
+    "                           line of the first article that each read-new\n"
+    "                           command sends; the article's declared size counts it\n"
+    "      --connect-delay MS   answer a connect after MS milliseconds (200)\n"
+    "      --fill BYTES         add unread articles of about BYTES bytes at start\n"
+    "  -h, --help               display this help and exit\n"
+    "      --version            output version information and exit\n"
+    "\n"
+    "Exit status: 0 when ended by a signal, 1 when the terminal could not be polled,\n"
+    "2 for a wrong command line or a terminal or state directory that cannot be\n"
+    "set up.\n";
 
 [[noreturn]] void fail(const std::string& what) {
     std::cerr << "rbbs-sim: " << what << "\n";
@@ -103,7 +137,10 @@ int main(int argc, char** argv) {
         else if (a == "--fill")
             options.fillBytes = std::atol(value().c_str());
         else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
+            std::cout << kHelp;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << mirview::versionText("rbbs-sim");
             return 0;
         } else
             fail("unknown option " + a + "\n" + kUsage);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks what `cmake --install --prefix STAGE` put into STAGE: every program and tool runnable
-# in one directory (the program finds its editor beside itself), the icon, and the desktop entry
-# that names both. Prints each thing that is missing; exit 1 if any is.
+# in one directory (the program finds its editor beside itself), the manual page of each, the
+# icon, and the desktop entry that names both. Prints each thing that is missing; exit 1 if any is.
 # Usage: check-install.sh STAGE
 set -euo pipefail
 stage="$1"
@@ -14,9 +14,20 @@ fail() {
 for program in mirview mirview-edit mirview-read mirview-call rbbs-sim; do
   [ -x "$stage/bin/$program" ] || fail "bin/$program is not there or not executable"
 done
-# The tools link everything in: an installed one runs on its own.
-for tool in mirview-read mirview-call rbbs-sim; do
-  if [ -x "$stage/bin/$tool" ] && ! "$stage/bin/$tool" --help >/dev/null; then fail "bin/$tool --help fails"; fi
+# The tools link everything in: an installed one runs on its own. Every program answers --help
+# and --version without a display.
+for program in mirview mirview-edit mirview-read mirview-call rbbs-sim; do
+  [ -x "$stage/bin/$program" ] || continue
+  for option in --help --version; do
+    if ! env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$stage/bin/$program" "$option" >/dev/null; then
+      fail "bin/$program $option fails"
+    fi
+  done
+done
+
+for program in mirview mirview-edit mirview-read mirview-call rbbs-sim; do
+  page="$stage/share/man/man1/$program.1"
+  grep -qs '^\.SH NAME' "$page" || fail "${page#"$stage"/} is not there or not a manual page"
 done
 
 icon="$stage/share/icons/hicolor/scalable/apps/mirview.svg"
@@ -33,5 +44,5 @@ else
   fail "share/applications/mirview.desktop is not there"
 fi
 
-[ "$bad" = 0 ] && echo "install: every program, the icon and the desktop entry are in place"
+[ "$bad" = 0 ] && echo "install: every program, its manual page, the icon and the desktop entry are in place"
 exit "$bad"

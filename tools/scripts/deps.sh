@@ -11,6 +11,7 @@ mirview_packages=(
   xvfb xauth
   desktop-file-utils
   dbus dbus-daemon
+  man-db groff-base
 )
 
 mirview_install_packages() {

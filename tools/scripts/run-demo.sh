@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program, makes the demo setup when it is missing
+# Installs what is missing, builds what the demo runs (the program, its editor and the simulated
+# board; the tests are left to run-tests.sh), makes the demo setup when it is missing
 # (demo/ in the source tree) and starts the program on it, with the simulated TNC and board
 # answering on the serial line the demo settings name.
 set -euo pipefail
@@ -7,9 +8,11 @@ top="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$top/tools/scripts/deps.sh"
 mirview_install_packages
 
-# The dev preset of CMakePresets.json builds into build/.
+# The dev preset of CMakePresets.json builds into build/. MIRVIEW_JOBS caps the parallel jobs.
 build="$top/build"
-(cd "$top" && cmake --preset dev >/dev/null && cmake --build --preset dev)
+jobs="${MIRVIEW_JOBS:-$(nproc)}"
+(cd "$top" && cmake --preset dev >/dev/null &&
+  cmake --build --preset dev -j "$jobs" --target mirview mirview-edit rbbs-sim)
 
 demo="${MIRVIEW_DEMO_DIR:-$top/demo}"
 "$top/tools/scripts/make-demo.sh" "$demo" "$build"

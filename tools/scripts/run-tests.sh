@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test: a short fuzzing run of the
 # capture reader, the core tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # the whole build with every test and its installation into a staging directory, and last the
-# habits: every source laid out as .clang-format says, the core clean of .clang-tidy's findings.
+# habits: every source laid out as .clang-format says, the core clean of .clang-tidy's findings;
+# and the manual pages, which man reads without a warning.
 # Each build is a preset of CMakePresets.json with warnings as errors. MIRVIEW_JOBS caps the
 # parallel jobs.
 set -euo pipefail
@@ -39,3 +40,14 @@ cmake --install "$top/build-test" --prefix "$work/stage" >/dev/null
 echo "== layout and tidiness of the sources"
 git ls-files '*.h' '*.cpp' | xargs clang-format-14 --dry-run --Werror
 "$top/tools/scripts/tidy-core.sh" "$top/build-test"
+
+echo "== manual pages"
+for page in "$top"/resources/man/*.1; do
+  warnings="$(man --warnings -l "$page" 2>&1 >/dev/null)"
+  if [ -n "$warnings" ]; then
+    printf '%s\n' "$warnings" >&2
+    exit 1
+  fi
+  lexgrog "$page" >/dev/null || { echo "$page: no NAME section that lexgrog can read" >&2; exit 1; }
+done
+echo "man: every manual page reads without a warning"
