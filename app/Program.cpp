@@ -1,6 +1,8 @@
 #include "app/Program.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/MainWindow.h"
@@ -22,7 +24,7 @@
 
 namespace mirview {
 
-Program::Program(Prompter& prompter) : prompter_(prompter) {
+Program::Program(Prompter& prompter, std::chrono::milliseconds minute) : prompter_(prompter) {
     // The main window first: its creation reads the start-up settings and today's log.
     mainWindow_ = std::make_unique<MainWindow>(prompter_);
     mainWindow_->startUp();
@@ -51,9 +53,41 @@ Program::Program(Prompter& prompter) : prompter_(prompter) {
         mainWindow_->parts(), [loader = &mainWindow_->logLoader()] { return loader->readLog(LoadMode::CallCapture); },
         liveSettings(), *callConfirmDialog_, *callProgressDialog_, *pendingUploadDialog_);
     connectCommands();
+
+    callTimer_ = std::make_unique<QTimer>();
+    callTimer_->setInterval(minute);
+    QObject::connect(callTimer_.get(), &QTimer::timeout, mainWindow_.get(), [this] { callWhenDue(); });
+    callTimer_->start();
 }
 
 Program::~Program() = default;
+
+bool Program::idle() const {
+    return QApplication::activeModalWidget() == nullptr && !composing_ && !boardCall_->running();
+}
+
+void Program::callWhenDue() {
+    // Read at every tick, so that a changed setting counts from the next minute on.
+    const SettingsFile settings(mainWindow_->parts().state.settingsPath());
+    const int minutes = settings.number(SettingKey::AutoCallMinutes, Reader::CallTimer);
+    if (minutes <= 0) {
+        minutesWaited_ = 0;
+        return;
+    }
+    if (minutesWaited_ < minutes) ++minutesWaited_;
+    // A busy program keeps the call due: it runs at the first idle tick.
+    if (minutesWaited_ < minutes || !idle()) return;
+    boardCall_->callBoardAutomatically();
+    // The ticks during the call count for nothing: the next one is a whole interval away.
+    minutesWaited_ = 0;
+}
+
+void Program::compose(void (Composer::*command)()) {
+    const bool outer = !composing_;
+    composing_ = true;
+    (composer_.get()->*command)();
+    if (outer) composing_ = false;
+}
 
 void Program::connectCommands() {
     const MainWindowCommands& window = mainWindow_->commands();
@@ -64,15 +98,20 @@ void Program::connectCommands() {
         QObject::connect(item, &QAction::triggered, settings, &SettingsDialog::openSettings);
     QObject::connect(window.settingsButton, &QToolButton::clicked, settings, &SettingsDialog::openSettings);
 
+    // The composing commands wait for the editor with the window usable: they mark the program
+    // busy, so that no automatic call starts meanwhile.
     Composer* composer = composer_.get();
-    QObject::connect(window.replyPopupItem, &QAction::triggered, composer, &Composer::writeReply);
-    mainWindow_->browser().reply = [composer] { composer->writeReply(); };
+    const auto writeReply = [this] { compose(&Composer::writeReply); };
+    const auto writeRoomMessage = [this] { compose(&Composer::writeRoomMessage); };
+    const auto writeMail = [this] { compose(&Composer::writeMail); };
+    QObject::connect(window.replyPopupItem, &QAction::triggered, composer, writeReply);
+    mainWindow_->browser().reply = writeReply;
     for (QAction* item : {window.writeRoomItem, window.writeRoomPopupItem})
-        QObject::connect(item, &QAction::triggered, composer, &Composer::writeRoomMessage);
-    QObject::connect(window.writeRoomButton, &QToolButton::clicked, composer, &Composer::writeRoomMessage);
+        QObject::connect(item, &QAction::triggered, composer, writeRoomMessage);
+    QObject::connect(window.writeRoomButton, &QToolButton::clicked, composer, writeRoomMessage);
     for (QAction* item : {window.writeMailItem, window.writeMailPopupItem})
-        QObject::connect(item, &QAction::triggered, composer, &Composer::writeMail);
-    QObject::connect(window.writeMailButton, &QToolButton::clicked, composer, &Composer::writeMail);
+        QObject::connect(item, &QAction::triggered, composer, writeMail);
+    QObject::connect(window.writeMailButton, &QToolButton::clicked, composer, writeMail);
     QObject::connect(window.membersItem, &QAction::triggered, composer, &Composer::showMembers);
     QObject::connect(window.membersButton, &QToolButton::clicked, composer, &Composer::showMembers);
     // The popup's item of the upload file's editing runs it too.

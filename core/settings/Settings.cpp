@@ -13,7 +13,7 @@ using R = Reader;
 constexpr ComputedDefault kWorkDir = ComputedDefault::WorkDir;
 
 // Section, key, member, and each reader with its default.
-constexpr std::array<SettingSpec, 21> kSchema = {{
+constexpr std::array<SettingSpec, 23> kSchema = {{
     {K::CallSign,
      "Data",
      "CallSign",
@@ -74,6 +74,8 @@ constexpr std::array<SettingSpec, 21> kSchema = {{
      &CallSettings::listNew,
      {{{R::SettingsDialog, "N1"}, {R::BoardCall, "N1"}}}},
     {K::QuitRbbs, "Comm", "QuitRBBS", &CallSettings::quit, {{{R::SettingsDialog, "B"}, {R::BoardCall, "B"}}}},
+    {K::AutoCallMinutes, "Comm", "AutoCallMinutes", &Settings::autoCallMinutes, {{{R::CallTimer, 0}}}},
+    {K::AutoUpload, "Comm", "AutoUpload", &Settings::autoUpload, {{{R::BoardCall, false}}}},
 }};
 
 // The table is indexed by key.
@@ -114,7 +116,7 @@ int numberOf(const Settings& values, const SettingField& field) {
 
 }  // namespace
 
-const std::array<SettingSpec, 21>& settingsSchema() { return kSchema; }
+const std::array<SettingSpec, 23>& settingsSchema() { return kSchema; }
 
 const SettingSpec& settingSpec(SettingKey key) { return kSchema[static_cast<std::size_t>(key)]; }
 

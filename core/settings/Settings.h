@@ -47,6 +47,8 @@ struct Settings {
     int fontSize = 0;
     // [Comm]
     CallSettings call;
+    int autoCallMinutes = 0;  // [Comm] AutoCallMinutes: the window calls the board by itself this often; 0: never
+    bool autoUpload = false;  // [Comm] AutoUpload: an automatic call sends the upload file
 };
 
 enum class SettingKey {
@@ -71,6 +73,8 @@ enum class SettingKey {
     WaitForString,
     NewReadString,
     QuitRbbs,
+    AutoCallMinutes,
+    AutoUpload,
 };
 
 enum class SettingKind { Text, Integer, Boolean };
@@ -86,6 +90,7 @@ enum class Reader {
     UploadFile,      // the upload file of the composing commands and of its editing
     BoardCall,       // a call to the board, in the window and in mirview-call
     Editor,          // the program's own editor
+    CallTimer,       // the window's timer of automatic calls, at each of its ticks
 };
 
 // A default that is not a constant: where the program puts things on this machine.
@@ -135,7 +140,7 @@ struct SettingSpec {
 };
 
 // Every key, section by section in the order a fresh settings file holds them.
-const std::array<SettingSpec, 21>& settingsSchema();
+const std::array<SettingSpec, 23>& settingsSchema();
 const SettingSpec& settingSpec(SettingKey key);
 // Whether `reader` reads `key` at all.
 bool reads(Reader reader, SettingKey key);

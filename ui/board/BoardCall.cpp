@@ -1,6 +1,7 @@
 #include "ui/board/BoardCall.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QMainWindow>
 
 #include "core/compose/UploadFile.h"
@@ -37,6 +38,12 @@ BoardCall::BoardCall(MainWindowParts& parts, std::function<bool()> fileCallCaptu
 BoardCall::~BoardCall() = default;
 
 void BoardCall::tell(const QString& text) {
+    if (automatic_) {
+        // No box waits for a user who may not be there; the last word stays in the status bar.
+        automaticMessage_ = QStringLiteral("自動読み出し: ") + text;
+        parts_.setStateText(automaticMessage_);
+        return;
+    }
     parts_.prompter.tell(parts_.window, QStringLiteral("ミルカログビュワー"), text);
 }
 
@@ -55,7 +62,40 @@ void BoardCall::listSettings() {
     });
 }
 
-void BoardCall::callBoard() {
+void BoardCall::callBoard() { call(false); }
+
+void BoardCall::callBoardAutomatically() { call(true); }
+
+void BoardCall::runWorker(const CallSettings& call) {
+    const int callId = progressDialog_.beginCall();
+    if (!automatic_) {
+        worker_.start(line_, call, callId);
+        const int result = parts_.prompter.runDialog(progressDialog_);
+        // Only the worker's own end closes the window with OK; anything else stops the call.
+        if (result != QDialog::Accepted || !progressDialog_.ended()) worker_.stop();
+        return;
+    }
+    QEventLoop loop;
+    QObject::connect(&progressDialog_, &CallProgressDialog::callFinished, &loop, &QEventLoop::quit);
+    worker_.start(line_, call, callId);
+    // The loop also ends when the program quits; the call then stops and what came in is filed.
+    if (!progressDialog_.ended()) loop.exec();
+    if (!progressDialog_.ended()) worker_.stop();
+}
+
+void BoardCall::call(bool automatic) {
+    // The window stays usable during an automatic call, so the menu can ask for a second one.
+    if (running_) return;
+    running_ = true;
+    automatic_ = automatic;
+    automaticMessage_.clear();
+    struct EndOfCall {
+        bool& running;
+        ~EndOfCall() { running = false; }
+    } endOfCall{running_};
+    // The status text at the end: "待機中", or what an automatic call had to say.
+    auto idleText = [this] { return automaticMessage_.isEmpty() ? QStringLiteral("待機中") : automaticMessage_; };
+
     const SettingsFile settings(parts_.state.settingsPath());
     parts_.setStateText(QStringLiteral("未読読み出し"));
 
@@ -67,7 +107,7 @@ void BoardCall::callBoard() {
     live_.tmpDir = read.tmpDir;
 
     listSettings();
-    if (parts_.prompter.runDialog(confirmDialog_) != QDialog::Accepted) {
+    if (!automatic && parts_.prompter.runDialog(confirmDialog_) != QDialog::Accepted) {
         parts_.setStateText(QStringLiteral("待機中"));
         return;
     }
@@ -77,25 +117,22 @@ void BoardCall::callBoard() {
     // would only hang until cancelled.
     if (std::optional<std::string> missing = checkCallSettings(call)) {
         tell(fromUtf8(*missing));
-        parts_.setStateText(QStringLiteral("待機中"));
+        parts_.setStateText(idleText());
         return;
     }
 
     if (!openCallPort(line_, portName_, static_cast<std::uint32_t>(portBaud_))) {
         tell(QStringLiteral("ポートがオープンできません"));
-        parts_.setStateText(QStringLiteral("待機中"));
+        parts_.setStateText(idleText());
         return;
     }
 
     const std::string upload = uploadFilePath(parts_.state.settingsPath());
-    if (existsNoCase(upload) && parts_.prompter.runDialog(uploadDialog_) == QDialog::Accepted)
+    if (existsNoCase(upload) &&
+        (automatic ? read.autoUpload : parts_.prompter.runDialog(uploadDialog_) == QDialog::Accepted))
         call.uploadFile = resolveNoCase(upload);
 
-    const int callId = progressDialog_.beginCall();
-    worker_.start(line_, call, callId);
-    const int result = parts_.prompter.runDialog(progressDialog_);
-    // Only the worker's own end closes the window with OK; anything else stops the call.
-    if (result != QDialog::Accepted || !progressDialog_.ended()) worker_.stop();
+    runWorker(call);
     worker_.wait();
     const CallOutcome outcome = worker_.outcome();
 
@@ -107,8 +144,11 @@ void BoardCall::callBoard() {
     }
     line_.closePort();
     if (!closeError.isEmpty()) {
-        parts_.prompter.reportError(parts_.window, closeError);
-        parts_.setStateText(QStringLiteral("待機中"));
+        if (automatic)
+            tell(closeError);
+        else
+            parts_.prompter.reportError(parts_.window, closeError);
+        parts_.setStateText(idleText());
         return;
     }
     if (outcome.end == CallEnd::Failed && !outcome.message.empty()) tell(fromUtf8(outcome.message));
@@ -123,7 +163,7 @@ void BoardCall::callBoard() {
                  fromPath(resolveNoCase(call.capturePath)));
         }
     }
-    parts_.setStateText(QStringLiteral("待機中"));
+    parts_.setStateText(idleText());
 }
 
 }  // namespace mirview

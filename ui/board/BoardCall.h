@@ -1,7 +1,8 @@
 #pragma once
 // "最新未読の読み出し(&N)": calls the board through the TNC, lists and reads the new messages,
 // hangs up and files the capture of the call into the tree, then deletes it; a capture of which
-// anything could not be filed is kept, and the user is told where.
+// anything could not be filed is kept, and the user is told where. The same call also runs by
+// itself from the window's timer, with no question and no box.
 
 #include <QString>
 #include <cstdint>
@@ -25,12 +26,23 @@ public:
               CallConfirmDialog& confirmDialog, CallProgressDialog& progressDialog, PendingUploadDialog& uploadDialog);
     ~BoardCall();
 
-    // Returns when the call is over and its capture filed.
+    // Returns when the call is over and its capture filed. Does nothing while a call runs.
     void callBoard();
+    // The call without the user: no confirmation, the upload file sent only when the setting
+    // AutoUpload says so, no progress window (the status bar shows the call), and a failure
+    // shown in the status bar instead of a box. The window stays usable while it runs; returns
+    // when the call is over and its capture filed. Does nothing while a call runs.
+    void callBoardAutomatically();
+    bool running() const { return running_; }
 
 private:
+    void call(bool automatic);
+    // Runs the worker until it ends: in the progress window, or without one for an automatic
+    // call (or until the program quits).
+    void runWorker(const CallSettings& call);
     // Lists the call's settings in the confirmation's memo.
     void listSettings();
+    // A message about the call: a box, or the status bar for an automatic call.
     void tell(const QString& text);
 
     MainWindowParts& parts_;
@@ -49,6 +61,10 @@ private:
     // The line holds the port of a call and its capture for the whole run.
     SerialLine line_;
     CallWorker worker_;
+    bool running_ = false;
+    bool automatic_ = false;
+    // What an automatic call had to say; it stays in the status bar when the call is over.
+    QString automaticMessage_;
 };
 
 }  // namespace mirview

@@ -57,6 +57,7 @@ void CallProgressDialog::showProgress(int callId, const QString& text) {
 void CallProgressDialog::callEnded(int callId) {
     if (callId != callId_) return;
     ended_ = true;
+    emit callFinished();
     if (isVisible()) done(Accepted);
 }
 

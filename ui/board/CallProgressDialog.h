@@ -34,6 +34,8 @@ public:
 
 signals:
     void progressShown(const QString& text);
+    // The worker of the current call has ended, whether or not the window is shown.
+    void callFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -74,6 +74,8 @@ std::vector<DefaultCase> todaysDefaults() {
         {K::NewReadString, R::BoardCall, "N1", 0},
         {K::QuitRbbs, R::SettingsDialog, "B", 0},
         {K::QuitRbbs, R::BoardCall, "B", 0},
+        {K::AutoCallMinutes, R::CallTimer, "", 0},
+        {K::AutoUpload, R::BoardCall, "", 0},
     };
 }
 

@@ -2,8 +2,6 @@
 // pseudo-terminal: the confirmation, the upload question, the progress window, the bytes on the
 // line, the articles filed into the tree, and the ways a call ends early.
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,53 +23,15 @@
 #include "tests/support/TempDir.h"
 #include "tests/ui/board/CallWindowSetup.h"
 #include "tests/ui/board/PtyBoard.h"
+#include "tests/ui/board/Simulator.h"
 #include "ui/common/MainWindowParts.h"
 #include "ui/common/QtText.h"
 
-extern char** environ;
-
 using namespace mirview;
 using test::menuItem;
+using test::Simulator;
 
 namespace {
-
-// rbbs-sim as a child process: the simulated TNC and board of the demo setup. Started without
-// a shell; ended with SIGTERM as a user ends it.
-class Simulator {
-public:
-    explicit Simulator(std::vector<std::string> args) {
-        const char* tools = std::getenv("MIRVIEW_TEST_TOOLS");
-        args.insert(args.begin(), std::string(tools ? tools : "tools") + "/rbbs-sim/rbbs-sim");
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        // The first line it prints is its terminal: once it is there, the simulator is ready.
-        char c;
-        while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') terminal_ += c;
-        out_ = out[0];
-    }
-    ~Simulator() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    const std::string& terminal() const { return terminal_; }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string terminal_;
-};
 
 // One article as the board prints it: the header in its byte columns, the body, the terminator.
 Bytes article(const Bytes& token, int number, const Bytes& author, const Bytes& title, const Lines& body) {
@@ -120,6 +80,7 @@ class CallWindowTest : public QObject {
                 [this](const QString& text) { progress << text; });
     }
     void callBoard() { window->call->callBoard(); }
+    void callAutomatically() { window->call->callBoardAutomatically(); }
     CallConfirmDialog& confirmDialog() const { return *window->confirmDialog; }
     PendingUploadDialog& uploadDialog() const { return *window->uploadDialog; }
     CallProgressDialog& progressDialog() const { return *window->progressDialog; }
@@ -555,6 +516,82 @@ private slots:
         QCOMPARE(prompter.texts(QStringLiteral("message")).size(), 1);
         QCOMPARE(articlesUnder(1), (QStringList{QStringLiteral("SALON #0009/QQ1ABC  [Before the hang-up ]")}));
         QVERIFY(!existsNoCase(capturePath()));
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+    }
+
+    // The call from the timer: no confirmation, no upload question, no progress window; the
+    // upload file goes only where AutoUpload says so.
+    void anAutomaticCallAsksNothingAndUploadsAsTheSettingSays_data() {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<bool>("uploads");
+        QTest::newRow("no AutoUpload") << QByteArray() << false;
+        QTest::newRow("AutoUpload=0") << QByteArray("AutoUpload=0\r\n") << false;
+        QTest::newRow("AutoUpload=1") << QByteArray("AutoUpload=1\r\n") << true;
+    }
+    void anAutomaticCallAsksNothingAndUploadsAsTheSettingSays() {
+        QFETCH(QByteArray, setting);
+        QFETCH(bool, uploads);
+        test::PtyBoard::Script script;
+        script.articles = article("SALON", 12, "QQ1ABC", "Meeting on Sunday", {"See you there."});
+        test::PtyBoard board(script);
+        QVERIFY(board.ok());
+        writeSettings(board.path(), setting.toStdString());
+        const Bytes upload = "W SALON\r\nTest\r\nhello\r\n.\r\n";
+        writeFileAtomic(home->file("up/UpFile.TXT"), upload);
+        start();
+        QStringList statusWhileCalling;
+        connect(window->progressDialog.get(), &CallProgressDialog::progressShown, this,
+                [this, &statusWhileCalling] { statusWhileCalling << status0(); });
+        callAutomatically();
+
+        QVERIFY(prompter.asked.empty());
+        QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
+        QVERIFY(!progressDialog().isVisible());
+        QCOMPARE(statusWhileCalling.value(0), QStringLiteral("未読読み出し"));
+        QTRY_COMPARE(sent(board), QByteArray("\x03\rC QQ0RBS\r\r") +
+                                      (uploads ? QByteArray("W SALON\rTest\rhello\r.\r") : QByteArray()) +
+                                      QByteArray("N1\r\rRN0\r\rB\r\r"));
+        QCOMPARE(articlesUnder(1), (QStringList{QStringLiteral("SALON #0012/QQ1ABC  [Meeting on Sunday ]")}));
+        QVERIFY(!existsNoCase(capturePath()));
+        // The upload file stays as it was, sent or not.
+        QCOMPARE(readFileBytes(home->file("up/UpFile.TXT")).value_or(""), upload);
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+        QVERIFY(!window->call->running());
+    }
+
+    // A failing automatic call opens no box: its message stays in the status bar.
+    void aFailingAutomaticCallSaysSoInTheStatusBar_data() {
+        QTest::addColumn<QByteArray>("port");
+        QTest::addColumn<QByteArray>("extraComm");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no board on the port")
+            << QByteArray("/nonexistent/ttyUSB0") << QByteArray() << QStringLiteral("ポートがオープンできません");
+        QTest::newRow("empty prompt") << QByteArray("board") << QByteArray("WaitForString=\r\n")
+                                      << QStringLiteral("WaitForString");
+        QTest::newRow("board gone mid-call") << QByteArray("hang-up") << QByteArray() << QString();
+    }
+    void aFailingAutomaticCallSaysSoInTheStatusBar() {
+        QFETCH(QByteArray, port);
+        QFETCH(QByteArray, extraComm);
+        QFETCH(QString, message);
+        test::PtyBoard::Script script;
+        script.greeting = " QQ0RBS\r\n" + article("SALON", 9, "QQ1ABC", "Before the hang-up", {"body"});
+        script.hangUpAfterList = port == "hang-up";
+        test::PtyBoard board(script);
+        writeSettings(port.startsWith('/') ? port.toStdString() : board.path(), extraComm.toStdString());
+        start();
+        callAutomatically();
+        QVERIFY(prompter.asked.empty());
+        QVERIFY2(status0().startsWith(QStringLiteral("自動読み出し: ")), qPrintable(status0()));
+        QVERIFY2(status0().contains(message), qPrintable(status0()));
+        QVERIFY(status0().size() > QStringLiteral("自動読み出し: ").size());
+        if (port == "hang-up")
+            QCOMPARE(articlesUnder(1), (QStringList{QStringLiteral("SALON #0009/QQ1ABC  [Before the hang-up ]")}));
+        QVERIFY(!window->call->running());
+        // The next call, asked for by the user, runs as before.
+        prompter.dialogs = {answer(QDialog::Rejected)};
+        callBoard();
+        QCOMPARE(dialogsShown(), QStringList{"OKBottomDlg"});
         QCOMPARE(status0(), QStringLiteral("待機中"));
     }
 };
