@@ -19,12 +19,6 @@ std::string withSlash(std::string dir) {
     return dir;
 }
 
-void makeDirectories(const std::string& dir) {
-    for (std::size_t i = 1; i <= dir.size(); ++i) {
-        if (i == dir.size() || dir[i] == '/') ::mkdir(dir.substr(0, i).c_str(), 0700);
-    }
-}
-
 // The user's home: HOME when it names one, else the home the password database gives.
 std::optional<std::string> userHomeDir() {
     if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home);
@@ -38,16 +32,23 @@ std::optional<std::string> userHomeDir() {
     return std::nullopt;
 }
 
-// The directory an XDG variable names, else `fallbackUnderHome` in the user's home; nothing when
-// the user has no home, rather than a shared place such as /tmp.
-std::optional<std::string> xdgDir(const char* variable, const char* fallbackUnderHome) {
-    const char* value = std::getenv(variable);
+}  // namespace
+
+std::optional<std::string> userBaseDir(const char* xdgVariable, const char* fallbackUnderHome) {
+    const char* value = std::getenv(xdgVariable);
     if (value && *value == '/') return withSlash(value);
     if (std::optional<std::string> home = userHomeDir()) return withSlash(*home) + fallbackUnderHome;
     return std::nullopt;
 }
 
-}  // namespace
+void makePrivateDirectories(const std::string& dir) {
+    for (std::size_t i = 1; i <= dir.size(); ++i) {
+        if (i != dir.size() && dir[i] != '/') continue;
+        const std::string part = dir.substr(0, i);
+        // The umask may take more than group and others away; the user keeps every right.
+        if (::mkdir(part.c_str(), 0700) == 0) ::chmod(part.c_str(), 0700);
+    }
+}
 
 std::string pathFromSetting(const Bytes& sjis) { return cp932ToUtf8(sjis); }
 
@@ -63,28 +64,20 @@ std::string chooseProgramDir(const std::string& exeDir) {
     if (const char* home = std::getenv("MIRVIEW_HOME"); home && *home) return withSlash(home);
     if (::access(exeDir.c_str(), W_OK) == 0) return withSlash(exeDir);
     // A user without a home keeps the files in the directory the program was started in.
-    const std::optional<std::string> data = xdgDir("XDG_DATA_HOME", ".local/share/");
+    const std::optional<std::string> data = userBaseDir("XDG_DATA_HOME", ".local/share/");
     if (!data) return "./";
     std::string dir = *data + "mirview/";
-    makeDirectories(dir);
+    makePrivateDirectories(dir);
     return dir;
 }
 
 std::string defaultWorkDir() {
-    std::string cache;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') {
-        cache = withSlash(xdg);
-    } else if (std::optional<std::string> home = userHomeDir()) {
-        cache = withSlash(*home) + ".cache/";
-    } else {
-        // Not /tmp or another shared place, where another user could choose what the program
-        // writes.
-        return std::string();
-    }
-    std::string dir = cache + "mirview/";
-    makeDirectories(cache);
-    // 0700 whatever the umask: the user alone works in it.
-    if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);
+    // Not /tmp or another shared place without a home, where another user could choose what the
+    // program writes; the user alone works in it.
+    const std::optional<std::string> cache = userBaseDir("XDG_CACHE_HOME", ".cache/");
+    if (!cache) return std::string();
+    std::string dir = *cache + "mirview/";
+    makePrivateDirectories(dir);
     return dir;
 }
 

@@ -48,6 +48,14 @@ std::optional<std::string> workDirProblem(int dirFd);
 // The program's own Shift-JIS editor, installed beside the executable.
 std::string defaultEditorPath(const std::string& executableDir);
 
+// The directory an XDG variable names (ending with "/"), else `fallbackUnderHome` in the user's
+// home (HOME, else the password database's); nothing when the user has no home, rather than a
+// shared place such as /tmp.
+std::optional<std::string> userBaseDir(const char* xdgVariable, const char* fallbackUnderHome);
+
+// Makes `dir` and the directories above it that are missing, each 0700 whatever the umask.
+void makePrivateDirectories(const std::string& dir);
+
 // The directory of the running executable, ending with "/".
 std::string executableDir();
 

@@ -1,36 +1,17 @@
 #include "core/settings/WindowState.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <charconv>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
+
+#include "core/settings/SideFiles.h"
 
 namespace mirview {
 
 namespace {
 
 constexpr std::string_view kFirstLine = "mirview window 1";
-
-std::string withSlash(std::string dir) {
-    if (dir.empty() || dir.back() != '/') dir += '/';
-    return dir;
-}
-
-// The user's home: HOME when it names one, else the home the password database gives.
-std::optional<std::string> userHomeDir() {
-    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home);
-    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-        *found->pw_dir == '/')
-        return std::string(found->pw_dir);
-    return std::nullopt;
-}
 
 // The whole-number fields of `text`, blank-separated; nothing unless there are exactly `count`.
 std::optional<std::vector<int>> numbers(std::string_view text, std::size_t count) {
@@ -51,15 +32,8 @@ std::optional<std::vector<int>> numbers(std::string_view text, std::size_t count
 }  // namespace
 
 std::string windowStateDir() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/') {
-        base = withSlash(xdg);
-    } else if (std::optional<std::string> home = userHomeDir()) {
-        base = withSlash(*home) + ".local/state/";
-    } else {
-        return std::string();
-    }
-    return base + "mirview/";
+    const std::optional<std::string> base = userBaseDir("XDG_STATE_HOME", ".local/state/");
+    return base ? *base + "mirview/" : std::string();
 }
 
 Bytes formatWindowState(const WindowState& state) {
@@ -121,13 +95,7 @@ std::optional<WindowState> readWindowState(const std::string& dir) {
 
 void writeWindowState(const std::string& dir, const WindowState& state) {
     if (dir.empty()) throw FileError(kWindowStateFileName, "ファイルを作成できません");
-    // 0700 whatever the umask, as for every directory made under the user's state directory.
-    for (std::size_t i = 1; i <= dir.size(); ++i) {
-        if (i == dir.size() || dir[i] == '/') {
-            const std::string part = dir.substr(0, i);
-            if (::mkdir(part.c_str(), 0700) == 0) ::chmod(part.c_str(), 0700);
-        }
-    }
+    makePrivateDirectories(dir);
     struct stat info {};
     if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) throw FileError(dir, "フォルダを作成できません");
     writeFileAtomic(dir + kWindowStateFileName, formatWindowState(state));
