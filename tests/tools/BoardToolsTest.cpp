@@ -20,6 +20,7 @@
 #include "core/outline/ProgramState.h"
 #include "core/settings/SideFiles.h"
 #include "core/text/TextFile.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -29,10 +30,7 @@ namespace {
 
 using test::TempDir;
 
-std::string tool(const std::string& name) {
-    const char* dir = std::getenv("MIRVIEW_TEST_TOOLS");
-    return std::string(dir ? dir : "tools") + "/" + name + "/" + name;
-}
+std::string tool(const std::string& name) { return test::toolPath(name); }
 
 // A child with its standard output and error on pipes.
 class Child {

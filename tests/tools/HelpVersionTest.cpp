@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -13,66 +10,31 @@
 #include <vector>
 
 #include "core/text/TextFile.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 namespace mirview {
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::ProgramRun;
 
 // Where the build puts a program: the tools under MIRVIEW_TEST_TOOLS, the program and its
 // editor beside each other in the build's app folder.
 std::string programPath(const std::string& name) {
     const char* toolsEnv = std::getenv("MIRVIEW_TEST_TOOLS");
-    const std::string tools = toolsEnv ? toolsEnv : "tools";
-    if (name == "mirview" || name == "mirview-edit") return tools + "/../app/" + name;
-    return tools + "/" + name + "/" + name;
+    if (name == "mirview" || name == "mirview-edit")
+        return std::string(toolsEnv ? toolsEnv : "tools") + "/../app/" + name;
+    return test::toolPath(name);
 }
 
 // Runs `program argument` in `workDir` with no display and no Qt platform named, so that a
-// program that would open a window cannot; its output goes to files so that nothing can block.
+// program that would open a window cannot.
 ProgramRun runWithoutDisplay(const std::string& name, const std::string& argument, const test::TempDir& workDir,
                              const test::TempDir& outDir) {
-    std::string program = programPath(name);
-    std::string arg = argument;
-    char* argv[] = {program.data(), arg.data(), nullptr};
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
-            entry.starts_with("QT_QPA_PLATFORM="))
-            continue;
-        envStore.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const std::string outPath = outDir.file("stdout");
-    const std::string errPath = outDir.file("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, workDir.path().c_str());
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ProgramRun result;
-    EXPECT_EQ(spawned, 0) << program;
-    if (spawned != 0) return result;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFileBytes(outPath).value_or("");
-    result.err = readFileBytes(errPath).value_or("");
-    return result;
+    return test::runProgram({.argv = {programPath(name), argument},
+                             .removedEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                             .workDir = workDir.path()},
+                            outDir);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

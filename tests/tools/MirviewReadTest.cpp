@@ -16,9 +16,8 @@
 #include "core/settings/DataDirLock.h"
 #include "core/settings/SideFiles.h"
 #include "core/text/TextFile.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 using namespace mirview;
 
@@ -38,11 +37,7 @@ Bytes header(const Bytes& token, const Bytes& number, const Bytes& author, const
     return "[" + token + " " + number + "] " + author + " 97/11/20 21:05:33" + size + " " + title;
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using ToolRun = test::ProgramRun;
 
 class MirviewRead : public ::testing::Test {
 protected:
@@ -53,38 +48,9 @@ protected:
 
     // Runs the tool with `args`; its output goes to files so that nothing can block.
     ToolRun run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
-        const char* tools = std::getenv("MIRVIEW_TEST_TOOLS");
-        EXPECT_TRUE(tools) << "MIRVIEW_TEST_TOOLS is not set";
-        const std::string program = std::string(tools ? tools : ".") + "/mirview-read/mirview-read";
-        std::vector<std::string> argStore = {program};
-        argStore.insert(argStore.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStore) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envStore(extraEnv);
-        for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : envStore) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        const std::string outPath = out.file("stdout");
-        const std::string errPath = out.file("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ToolRun result;
-        EXPECT_EQ(spawned, 0) << program;
-        if (spawned != 0) return result;
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readFileBytes(outPath).value_or("");
-        result.err = readFileBytes(errPath).value_or("");
-        return result;
+        std::vector<std::string> argv = {test::toolPath("mirview-read")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return test::runProgram({.argv = argv, .addedEnv = extraEnv}, out);
     }
 
     std::optional<Bytes> file(const char* name) const { return readFileBytes(dir.file(name)); }
