@@ -80,6 +80,17 @@ struct MailFormControls {
     QPushButton* write;
 };
 
+// The addressee dialog as a user fills it for one recipient: typed, added, then "編集開始".
+std::function<int(QDialog&)> mailTo(const QString& callsign) {
+    return [callsign](QDialog& dialog) {
+        const AddresseeControls controls(dialog);
+        controls.candidate->setText(callsign);
+        controls.add->click();
+        controls.startEditing->click();
+        return dialog.result();
+    };
+}
+
 struct MemberListControls {
     explicit MemberListControls(QWidget& window)
         : members(namedChild<QListWidget>(window, "ListBox1")), confirm(namedChild<QPushButton>(window, "Button1")) {}
@@ -410,13 +421,7 @@ private slots:
         Bytes expected;
         if (command == QStringLiteral("mail")) {
             prompter->answers = {agree};
-            prompter->dialogs.push_back([](QDialog& dialog) {
-                const AddresseeControls controls(dialog);
-                controls.candidate->setText(QStringLiteral("JR1ABC"));
-                controls.add->click();
-                controls.startEditing->click();
-                return dialog.result();
-            });
+            prompter->dialogs.push_back(mailTo(QStringLiteral("JR1ABC")));
             prompter->dialogs.push_back([&formKeptItsText](QDialog& dialog) {
                 dialog.show();
                 const MailFormControls form(dialog);
@@ -546,13 +551,7 @@ private slots:
     void aMailTheUploadFileCannotTakeStaysInTheForm() {
         ProfileFile(state->settingsPath()).writeString("Dir", "UpFile", dir->file("missing/"));
         bool keptOpen = false;
-        prompter->dialogs.push_back([](QDialog& dialog) {
-            const AddresseeControls controls(dialog);
-            controls.candidate->setText(QStringLiteral("JR1ABC"));
-            controls.add->click();
-            controls.startEditing->click();
-            return dialog.result();
-        });
+        prompter->dialogs.push_back(mailTo(QStringLiteral("JR1ABC")));
         prompter->dialogs.push_back([&keptOpen](QDialog& dialog) {
             dialog.show();
             const MailFormControls form(dialog);
