@@ -7,6 +7,7 @@ namespace mirview {
 
 CallSettings callSettingsFor(const Settings& settings, bool upload) {
     CallSettings call = settings.call;
+    call.myCall = settings.callSign;
     // Directory settings are Shift-JIS text; the file system takes UTF-8 names.
     call.capturePath = pathFromSetting(settings.tmpDir) + kCaptureFileName;
     call.uploadFile = upload ? uploadFileIn(settings.upFile) : std::string();

@@ -13,18 +13,23 @@ using R = Reader;
 constexpr ComputedDefault kWorkDir = ComputedDefault::WorkDir;
 
 // Section, key, member, and each reader with its default.
-constexpr std::array<SettingSpec, 23> kSchema = {{
+constexpr std::array<SettingSpec, kSettingCount> kSchema = {{
     {K::CallSign,
      "Data",
      "CallSign",
      &Settings::callSign,
-     {{{R::Start, "JA1+++"}, {R::ListClearing, "JA1+++"}, {R::SettingsDialog, "******"}, {R::MailCommand, "JA1***"}}}},
+     {{{R::Start, "JA1+++"},
+       {R::ListClearing, "JA1+++"},
+       {R::SettingsDialog, "******"},
+       {R::MailCommand, "JA1***"},
+       {R::BoardCall, ""}}}},
     {K::Inyou, "Data", "Inyou", &Settings::inyou, {{{R::SettingsDialog, ">"}}}},
     {K::Sign, "Data", "Sign", &Settings::sign, {{{R::SettingsDialog, "de ******"}}}},
     {K::SaveToFile, "Data", "SaveToFile", &Settings::saveToFile, {{{R::Start, false}, {R::SettingsDialog, false}}}},
     {K::LoadLog, "Data", "LoadLog", &Settings::loadLog, {{{R::Start, false}, {R::SettingsDialog, false}}}},
     {K::LoadPastLog, "Data", "LoadPastLog", &Settings::loadPastLog, {{{R::Start, false}, {R::SettingsDialog, false}}}},
     {K::ToolBar, "Data", "ToolBar", &Settings::toolBar, {{{R::Start, false}}}},
+    {K::LoadCalls, "Data", "LoadCalls", &Settings::loadCalls, {{{R::Start, true}, {R::SettingsDialog, true}}}},
 
     {K::EditorPath,
      "Dir",
@@ -76,6 +81,40 @@ constexpr std::array<SettingSpec, 23> kSchema = {{
     {K::QuitRbbs, "Comm", "QuitRBBS", &CallSettings::quit, {{{R::SettingsDialog, "B"}, {R::BoardCall, "B"}}}},
     {K::AutoCallMinutes, "Comm", "AutoCallMinutes", &Settings::autoCallMinutes, {{{R::CallTimer, 0}}}},
     {K::AutoUpload, "Comm", "AutoUpload", &Settings::autoUpload, {{{R::BoardCall, false}}}},
+    {K::Link, "Comm", "Link", &CallSettings::link, {{{R::SettingsDialog, "serial"}, {R::BoardCall, "serial"}}}},
+    {K::AgwHost,
+     "Comm",
+     "AgwHost",
+     &CallSettings::agwHost,
+     {{{R::SettingsDialog, "127.0.0.1"}, {R::BoardCall, "127.0.0.1"}}}},
+    {K::AgwPort, "Comm", "AgwPort", &CallSettings::agwPort, {{{R::SettingsDialog, 8000}, {R::BoardCall, 8000}}}},
+    {K::AgwRadioPort,
+     "Comm",
+     "AgwRadioPort",
+     &CallSettings::agwRadioPort,
+     {{{R::SettingsDialog, 0}, {R::BoardCall, 0}}}},
+    {K::Via, "Comm", "Via", &CallSettings::via, {{{R::SettingsDialog, ""}, {R::BoardCall, ""}}}},
+    {K::ConnectedString,
+     "Comm",
+     "ConnectedString",
+     &CallSettings::connectedNotice,
+     {{{R::SettingsDialog, "*** CONNECTED to"}, {R::BoardCall, "*** CONNECTED to"}}}},
+    {K::DisconnectCommand,
+     "Comm",
+     "DisconnectCommand",
+     &CallSettings::disconnectCommand,
+     {{{R::SettingsDialog, "D"}, {R::BoardCall, "D"}}}},
+    {K::TncInit, "Comm", "TncInit", &CallSettings::tncInit, {{{R::SettingsDialog, ""}, {R::BoardCall, ""}}}},
+    {K::ConnectTimeout,
+     "Comm",
+     "ConnectTimeout",
+     &CallSettings::connectTimeout,
+     {{{R::SettingsDialog, 120}, {R::BoardCall, 120}}}},
+    {K::SilenceTimeout,
+     "Comm",
+     "SilenceTimeout",
+     &CallSettings::silenceTimeout,
+     {{{R::SettingsDialog, 300}, {R::BoardCall, 300}}}},
 }};
 
 // The table is indexed by key.
@@ -116,7 +155,7 @@ int numberOf(const Settings& values, const SettingField& field) {
 
 }  // namespace
 
-const std::array<SettingSpec, 23>& settingsSchema() { return kSchema; }
+const std::array<SettingSpec, kSettingCount>& settingsSchema() { return kSchema; }
 
 const SettingSpec& settingSpec(SettingKey key) { return kSchema[static_cast<std::size_t>(key)]; }
 

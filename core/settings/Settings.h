@@ -14,13 +14,25 @@ namespace mirview {
 
 // The board call's part of the settings: the [Comm] section, and the two files of one call.
 struct CallSettings {
-    int baud = 0;     // [Comm] BaudRate
-    Bytes portName;   // [Comm] CommPort
-    Bytes boardCall;  // [Comm] RbbsCall
-    Bytes readNew;    // [Comm] AllReadCommand
-    Bytes prompt;     // [Comm] WaitForString
-    Bytes listNew;    // [Comm] NewReadString
-    Bytes quit;       // [Comm] QuitRBBS
+    int baud = 0;             // [Comm] BaudRate
+    Bytes portName;           // [Comm] CommPort
+    Bytes boardCall;          // [Comm] RbbsCall
+    Bytes readNew;            // [Comm] AllReadCommand
+    Bytes prompt;             // [Comm] WaitForString
+    Bytes listNew;            // [Comm] NewReadString
+    Bytes quit;               // [Comm] QuitRBBS
+    Bytes link;               // [Comm] Link: "serial" (the TNC on CommPort) or "agw" (an AGW server over TCP)
+    Bytes agwHost;            // [Comm] AgwHost
+    int agwPort = 0;          // [Comm] AgwPort
+    int agwRadioPort = 0;     // [Comm] AgwRadioPort: the server's radio port, from 0
+    Bytes via;                // [Comm] Via: digipeaters, comma-separated, at most seven
+    Bytes connectedNotice;    // [Comm] ConnectedString: the TNC's connected notice, any ASCII case
+    Bytes disconnectCommand;  // [Comm] DisconnectCommand: the TNC's command that hangs up
+    Bytes tncInit;            // [Comm] TncInit: commands sent before the connect, separated by ";"
+    int connectTimeout = 0;   // [Comm] ConnectTimeout: seconds to wait for the connection; 0: no limit
+    int silenceTimeout = 0;   // [Comm] SilenceTimeout: seconds of silence before a wait gives up; 0: no limit
+    // Not a key of [Comm]: the user's callsign ([Data] CallSign), which an AGW server registers.
+    Bytes myCall;
     // Not keys: a call fills them in from TmpDir and UpFile as it starts.
     std::string capturePath;  // the work directory + "log.$$$", as a file system path
     std::string uploadFile;   // the upload file to send at the first prompt; empty: no upload
@@ -36,6 +48,7 @@ struct Settings {
     bool loadLog = false;
     bool loadPastLog = false;
     bool toolBar = false;
+    bool loadCalls = true;  // read the kept captures of the program's calls at start
     // [Dir]: directories end with their separator, they are joined straight to file names.
     Bytes editorPath;
     Bytes tmpDir;
@@ -59,6 +72,7 @@ enum class SettingKey {
     LoadLog,
     LoadPastLog,
     ToolBar,
+    LoadCalls,
     EditorPath,
     TmpDir,
     LogPath,
@@ -75,6 +89,16 @@ enum class SettingKey {
     QuitRbbs,
     AutoCallMinutes,
     AutoUpload,
+    Link,
+    AgwHost,
+    AgwPort,
+    AgwRadioPort,
+    Via,
+    ConnectedString,
+    DisconnectCommand,
+    TncInit,
+    ConnectTimeout,
+    SilenceTimeout,
 };
 
 enum class SettingKind { Text, Integer, Boolean };
@@ -129,7 +153,7 @@ struct SettingField {
     constexpr SettingField(int CallSettings::*m) : kind(SettingKind::Integer), callNumber(m) {}
 };
 
-inline constexpr std::size_t kMostReadersOfAKey = 4;
+inline constexpr std::size_t kMostReadersOfAKey = 5;
 
 struct SettingSpec {
     SettingKey key;
@@ -139,8 +163,10 @@ struct SettingSpec {
     std::array<ReaderDefault, kMostReadersOfAKey> readers;
 };
 
+inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingKey::SilenceTimeout) + 1;
+
 // Every key, section by section in the order a fresh settings file holds them.
-const std::array<SettingSpec, 23>& settingsSchema();
+const std::array<SettingSpec, kSettingCount>& settingsSchema();
 const SettingSpec& settingSpec(SettingKey key);
 // Whether `reader` reads `key` at all.
 bool reads(Reader reader, SettingKey key);
@@ -150,11 +176,36 @@ const Bytes& textSetting(const Settings& values, SettingKey key);
 
 // The order in which the settings dialog writes its keys on "完了" (ToolBar comes later, alone).
 inline constexpr std::initializer_list<SettingKey> kDialogWriteOrder = {
-    SettingKey::CallSign,      SettingKey::Inyou,    SettingKey::Sign,           SettingKey::LogName,
-    SettingKey::EditorPath,    SettingKey::TmpDir,   SettingKey::LogPath,        SettingKey::UpFile,
-    SettingKey::SaveToFile,    SettingKey::LoadLog,  SettingKey::LoadPastLog,    SettingKey::BaudRate,
-    SettingKey::CommPort,      SettingKey::RbbsCall, SettingKey::AllReadCommand, SettingKey::WaitForString,
-    SettingKey::NewReadString, SettingKey::QuitRbbs,
+    SettingKey::CallSign,
+    SettingKey::Inyou,
+    SettingKey::Sign,
+    SettingKey::LogName,
+    SettingKey::EditorPath,
+    SettingKey::TmpDir,
+    SettingKey::LogPath,
+    SettingKey::UpFile,
+    SettingKey::SaveToFile,
+    SettingKey::LoadLog,
+    SettingKey::LoadPastLog,
+    SettingKey::BaudRate,
+    SettingKey::CommPort,
+    SettingKey::RbbsCall,
+    SettingKey::AllReadCommand,
+    SettingKey::WaitForString,
+    SettingKey::NewReadString,
+    SettingKey::QuitRbbs,
+    // Keys that came later follow the original ones.
+    SettingKey::LoadCalls,
+    SettingKey::Link,
+    SettingKey::AgwHost,
+    SettingKey::AgwPort,
+    SettingKey::AgwRadioPort,
+    SettingKey::Via,
+    SettingKey::ConnectedString,
+    SettingKey::DisconnectCommand,
+    SettingKey::TncInit,
+    SettingKey::ConnectTimeout,
+    SettingKey::SilenceTimeout,
 };
 
 // The settings file read and written through the schema. `executableDir` is where the

@@ -76,6 +76,29 @@ std::vector<DefaultCase> todaysDefaults() {
         {K::QuitRbbs, R::BoardCall, "B", 0},
         {K::AutoCallMinutes, R::CallTimer, "", 0},
         {K::AutoUpload, R::BoardCall, "", 0},
+        {K::CallSign, R::BoardCall, "", 0},
+        {K::LoadCalls, R::Start, "", 1},
+        {K::LoadCalls, R::SettingsDialog, "", 1},
+        {K::Link, R::SettingsDialog, "serial", 0},
+        {K::Link, R::BoardCall, "serial", 0},
+        {K::AgwHost, R::SettingsDialog, "127.0.0.1", 0},
+        {K::AgwHost, R::BoardCall, "127.0.0.1", 0},
+        {K::AgwPort, R::SettingsDialog, "", 8000},
+        {K::AgwPort, R::BoardCall, "", 8000},
+        {K::AgwRadioPort, R::SettingsDialog, "", 0},
+        {K::AgwRadioPort, R::BoardCall, "", 0},
+        {K::Via, R::SettingsDialog, "", 0},
+        {K::Via, R::BoardCall, "", 0},
+        {K::ConnectedString, R::SettingsDialog, "*** CONNECTED to", 0},
+        {K::ConnectedString, R::BoardCall, "*** CONNECTED to", 0},
+        {K::DisconnectCommand, R::SettingsDialog, "D", 0},
+        {K::DisconnectCommand, R::BoardCall, "D", 0},
+        {K::TncInit, R::SettingsDialog, "", 0},
+        {K::TncInit, R::BoardCall, "", 0},
+        {K::ConnectTimeout, R::SettingsDialog, "", 120},
+        {K::ConnectTimeout, R::BoardCall, "", 120},
+        {K::SilenceTimeout, R::SettingsDialog, "", 300},
+        {K::SilenceTimeout, R::BoardCall, "", 300},
     };
 }
 
@@ -143,13 +166,35 @@ TEST_F(SettingsFileTest, TheDialogsKeysWrittenAndReadBackKeepBytesAndOrder) {
     values.logPath = "/l/";
     values.upFile = "\x81\x20\xff/";
     values.loadPastLog = true;
-    values.call = {2400, "COM3", "JA1YYY-1", "RN0", "ROOM>", "N1", "B", {}, {}};
+    values.call.baud = 2400;
+    values.call.portName = "COM3";
+    values.call.boardCall = "JA1YYY-1";
+    values.call.readNew = "RN0";
+    values.call.prompt = "ROOM>";
+    values.call.listNew = "N1";
+    values.call.quit = "B";
+    values.loadCalls = false;
+    values.call.link = "agw";
+    values.call.agwHost = "::1";
+    values.call.agwPort = 8001;
+    values.call.agwRadioPort = 1;
+    values.call.via = "JA1DG1,JA1DG2";
+    values.call.connectedNotice = "*** CONNECTED TO";
+    values.call.disconnectCommand = "DISC";
+    values.call.tncInit = "8BITCONV ON;MYCALL JA1ABC";
+    values.call.connectTimeout = 60;
+    values.call.silenceTimeout = 0;
     file.write(values, kDialogWriteOrder);
     const Bytes written =
         "[Data]\r\nCallSign=JA1ABC\r\nInyou=>\r\nSign=de JA1ABC \xc3\xbd\xc4\r\nSaveToFile=0\r\nLoadLog=0\r\n"
-        "LoadPastLog=1\r\n[Dir]\r\nLogName=rbbs\r\nEditorPath=/usr/bin/mirview-edit\r\nTmpDir=/tmp/w/\r\n"
+        "LoadPastLog=1\r\nLoadCalls=0\r\n[Dir]\r\nLogName=rbbs\r\nEditorPath=/usr/bin/mirview-edit\r\nTmpDir=/tmp/w/"
+        "\r\n"
         "LogPath=/l/\r\nUpFile=\x81\x20\xff/\r\n[Comm]\r\nBaudRate=2400\r\nCommPort=COM3\r\nRbbsCall=JA1YYY-1\r\n"
-        "AllReadCommand=RN0\r\nWaitForString=ROOM>\r\nNewReadString=N1\r\nQuitRBBS=B\r\n";
+        "AllReadCommand=RN0\r\nWaitForString=ROOM>\r\nNewReadString=N1\r\nQuitRBBS=B\r\n"
+        // Keys that came later follow the original ones in their sections.
+        "Link=agw\r\nAgwHost=::1\r\nAgwPort=8001\r\nAgwRadioPort=1\r\nVia=JA1DG1,JA1DG2\r\n"
+        "ConnectedString=*** CONNECTED TO\r\nDisconnectCommand=DISC\r\nTncInit=8BITCONV ON;MYCALL JA1ABC\r\n"
+        "ConnectTimeout=60\r\nSilenceTimeout=0\r\n";
     EXPECT_EQ(stored(), written);
 
     const Settings back = file.read(Reader::SettingsDialog);
@@ -190,10 +235,26 @@ TEST(FreshSettingsFile, HoldsTheSectionsInTheSchemasOrder) {
     values.fontName = "Terminal";
     values.fontSize = 10;
     values.call.portName = "COM2";  // no [Comm] section is asked for
-    EXPECT_EQ(freshSettingsFile(values, {"Data", "Dir", "Font"}),
-              (Lines{"[Data]", "CallSign=JA1ABC", "Inyou=>", "Sign=de JA1ABC", "SaveToFile=1", "LoadLog=0",
-                     "LoadPastLog=0", "ToolBar=1", "", "[Dir]", "EditorPath=/e", "TmpDir=/t/",
-                     "LogPath=", "LogName=rbbs", "UpFile=", "", "[Font]", "Name=Terminal", "Size=10"}));
+    EXPECT_EQ(freshSettingsFile(values, {"Data", "Dir", "Font"}), (Lines{"[Data]",
+                                                                         "CallSign=JA1ABC",
+                                                                         "Inyou=>",
+                                                                         "Sign=de JA1ABC",
+                                                                         "SaveToFile=1",
+                                                                         "LoadLog=0",
+                                                                         "LoadPastLog=0",
+                                                                         "ToolBar=1",
+                                                                         "LoadCalls=1",
+                                                                         "",
+                                                                         "[Dir]",
+                                                                         "EditorPath=/e",
+                                                                         "TmpDir=/t/",
+                                                                         "LogPath=",
+                                                                         "LogName=rbbs",
+                                                                         "UpFile=",
+                                                                         "",
+                                                                         "[Font]",
+                                                                         "Name=Terminal",
+                                                                         "Size=10"}));
 }
 
 }  // namespace
