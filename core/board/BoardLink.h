@@ -18,6 +18,12 @@
 
 namespace mirview {
 
+// The port or the AGW server cannot be reached at all: nothing went over the air.
+class LinkUnavailable : public PortError {
+public:
+    using PortError::PortError;
+};
+
 // The board could not be reached: the TNC or the AGW server reported a disconnect or a
 // retry-out while the link was connecting. lastLine() is the TNC's last line as it came.
 class BoardUnreachable : public std::runtime_error {
@@ -62,9 +68,10 @@ class BoardLink {
 public:
     virtual ~BoardLink() = default;
 
-    // Reaches the board and returns once the session is up. Throws BoardUnreachable,
-    // WaitTimedOut (awaited: the connected notice), LineStopped, and PortError when the port
-    // or the server cannot be used (what() says why, e.g. a registration refused).
+    // Reaches the board and returns once the session is up. Throws LinkUnavailable when the
+    // port or the server cannot be reached, BoardUnreachable, WaitTimedOut (awaited: the
+    // connected notice), LineStopped, and PortError when the port or the server cannot be used
+    // (what() says why, e.g. a registration refused).
     virtual void connect(const ConnectRequest& request) = 0;
 
     // Sends session bytes as they stand (the script adds its own CRs), all of them. Throws
