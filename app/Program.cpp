@@ -50,7 +50,11 @@ Program::Program(Prompter& prompter, std::chrono::milliseconds minute) : prompte
     callProgressDialog_ = std::make_unique<CallProgressDialog>(mainWindow_->parts(), mainWindow_.get());
     pendingUploadDialog_ = std::make_unique<PendingUploadDialog>(mainWindow_.get());
     boardCall_ = std::make_unique<BoardCall>(
-        mainWindow_->parts(), [loader = &mainWindow_->logLoader()] { return loader->readLog(LoadMode::CallCapture); },
+        mainWindow_->parts(),
+        [loader = &mainWindow_->logLoader()](const std::string& path) {
+            const LogLoader::Reading reading = loader->readFile(path, LoadMode::CallCapture);
+            return CaptureFiling{reading.complete, reading.filed};
+        },
         liveSettings(), *callConfirmDialog_, *callProgressDialog_, *pendingUploadDialog_);
     connectCommands();
 

@@ -50,43 +50,6 @@ std::optional<std::string> portDevicePath(const Bytes& portName) {
     return "/dev/ttyS" + std::to_string(n - 1);
 }
 
-namespace {
-
-// A descriptor closed when it goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-bool isOwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
-
-}  // namespace
-
-bool captureFileAt(const std::string& path) {
-    const std::string actual = resolveNoCase(path);
-    FileDescriptor dir(::open(directoryOf(actual).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 || workDirProblem(dir.get())) return false;
-    struct stat st {};
-    return ::fstatat(dir.get(), nameOf(actual).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && isOwnRegularFile(st);
-}
-
 bool SerialLine::openPort(const Bytes& portName) {
     // The port held before goes first, so that the same device can be opened again.
     port_.reset();
@@ -104,44 +67,23 @@ bool SerialLine::setLineParams(std::uint32_t baud, std::uint8_t dataBits) {
     return port_->setLineParams(baud, dataBits);
 }
 
-Bytes SerialLine::readChar() {
+std::size_t SerialLine::receive(char* buffer, std::size_t size, int timeoutMs) {
     if (stop_.requested()) throw LineStopped();
     PortStatus status = port_->clearCommError();
     // Only a plain queue overflow asks the far end to hold off; other errors leave RTS alone.
     if (status.errors == kLineRxOver && port_->setRts(false)) rtsDropped_ = true;
     if (status.inQueue == 0) {
         if (rtsDropped_ && port_->setRts(true)) rtsDropped_ = false;
-        // The capture is current on disk whenever the line is quiet.
-        if (capture_) std::fflush(capture_.get());
-        if (port_->waitReadable(stop_) == PortWait::Stopped) throw LineStopped();
+        const PortWait wait = port_->waitReadable(stop_, timeoutMs);
+        if (wait == PortWait::Stopped) throw LineStopped();
+        if (wait == PortWait::TimedOut) return 0;
     }
-    char c = 0;
-    std::size_t n = port_->read(&c, 1);
+    const std::size_t n = port_->read(buffer, size);
     if (stop_.requested()) throw LineStopped();
-    if (n == 0 || c == '\0') return {};
-    if (capture_ && std::fputc(static_cast<unsigned char>(c), capture_.get()) == EOF) {
-        std::clearerr(capture_.get());
-        return Bytes(1, '\xFF');
-    }
-    return Bytes(1, c);
+    return n;
 }
 
-bool SerialLine::waitFor(const Bytes& target) {
-    if (target.empty()) return false;
-    Bytes window;
-    for (;;) {
-        while (window.empty()) window += readChar();
-        if (window[0] == target[0]) {
-            // A NUL or an empty read adds nothing, so fill the window up to the target's length.
-            while (window.size() < target.size()) window += readChar();
-            if (window == target) return true;
-        }
-        window.erase(0, 1);
-    }
-}
-
-std::size_t SerialLine::sendLine(const Bytes& text) {
-    const Bytes data = text + '\r';
+std::size_t SerialLine::sendBytes(const Bytes& data) {
     CommTimeouts t = port_->timeouts();
     std::uint64_t limitMs = std::uint64_t(t.writeTotalTimeoutMultiplier) * data.size() + t.writeTotalTimeoutConstant;
     const auto start = std::chrono::steady_clock::now();
@@ -167,58 +109,6 @@ std::size_t SerialLine::sendLine(const Bytes& text) {
     return last;
 }
 
-void SerialLine::sendFile(const std::string& path) {
-    std::optional<Bytes> content = readFileBytes(resolveNoCase(path));
-    if (!content) throw FileError(path, "ファイルを開けません");
-    Bytes text = content->substr(0, content->find('\0'));
-    for (const Bytes& l : splitLines(text)) sendLine(l);
-}
-
 bool SerialLine::purgeInput() { return port_->purgeInput(); }
-
-bool SerialLine::openCapture(const std::string& path) {
-    if (capture_) return false;
-    std::string actual = resolveNoCase(path);
-    errno = 0;
-    // The directory is looked at through the descriptor the file is then made in, so it cannot
-    // be swapped between the look and the opening.
-    FileDescriptor dir(::open(directoryOf(actual).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) throw FileError(path, "ファイルを作成できません");
-    if (std::optional<std::string> problem = workDirProblem(dir.get())) {
-        errno = 0;
-        throw FileError(path, *problem);
-    }
-    // Never through a link, and without waiting on a FIFO: only a regular file of the user's
-    // takes the board's text. A capture left by an earlier call is appended to.
-    FileDescriptor fd(::openat(dir.get(), nameOf(actual).c_str(),
-                               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        if (errno == ELOOP) throw FileError(path, "シンボリックリンクには書き込みません");
-        throw FileError(path, "ファイルを作成できません");
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !isOwnRegularFile(st)) {
-        errno = 0;
-        throw FileError(path, "自分の通常のファイルではないので書き込みません");
-    }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        throw FileError(path, "ファイルを作成できません");
-    std::unique_ptr<std::FILE, CloseFile> file(::fdopen(fd.get(), "a"));
-    if (!file) throw FileError(path, "ファイルを作成できません");
-    fd.release();
-    capture_ = std::move(file);
-    capturePath_ = actual;
-    return true;
-}
-
-bool SerialLine::closeCapture() {
-    if (!capture_) return false;
-    errno = 0;
-    if (std::fflush(capture_.get()) != 0) throw FileError(capturePath_, "ファイルに書き込めません");
-    errno = 0;
-    if (std::fclose(capture_.release()) != 0) throw FileError(capturePath_, "ファイルに書き込めません");
-    return true;
-}
 
 }  // namespace mirview

@@ -1,7 +1,6 @@
 #pragma once
-// The serial line to the TNC: one port and one capture file. Reads the incoming stream one
-// character at a time (copying each into the capture while one is open), waits for a text,
-// sends lines and whole files. Nothing is converted: every text is Shift-JIS bytes.
+// The serial line to the TNC: one port. Reads what has come in, sends bytes and lines, with the
+// port's flow control and write time-out. Nothing is converted: every text is Shift-JIS bytes.
 //
 // Every blocking operation also watches the line's stop signal, so another thread can end a
 // call at once; a port that goes away ends the operation with PortError instead of a hang.
@@ -9,7 +8,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -87,9 +85,9 @@ public:
 
     // The pending error bits (cleared) and the bytes waiting in the input queue.
     virtual PortStatus clearCommError() = 0;
-    // Blocks without a time limit until input can be read or `stop` is raised. Throws PortError
-    // when the port went away.
-    virtual PortWait waitReadable(const StopSignal& stop) = 0;
+    // Blocks until input can be read, `timeoutMs` passed (negative: no limit) or `stop` is
+    // raised. Throws PortError when the port went away.
+    virtual PortWait waitReadable(const StopSignal& stop, int timeoutMs) = 0;
     // What has arrived, up to `size` bytes; 0 when nothing has. Throws PortError.
     virtual std::size_t read(char* buffer, std::size_t size) = 0;
     // Blocks until output can be written, `timeoutMs` passed (negative: no limit) or `stop`.
@@ -106,11 +104,7 @@ public:
 // device path as it stands; anything else names no device.
 std::optional<std::string> portDevicePath(const Bytes& portName);
 
-// Whether a capture is there to be filed: a regular file of the user's at `path` (matched without
-// regard to case, no link followed), in a directory fit to be the work directory.
-bool captureFileAt(const std::string& path);
-
-// One port and one capture, used by one thread at a time; the stop signal may be raised from
+// One port, used by one thread at a time; the stop signal may be raised from
 // any thread.
 class SerialLine {
 public:
@@ -125,7 +119,7 @@ public:
     // another program holds it; the line then has no port.
     bool openPort(const Bytes& portName);
     bool hasPort() const { return port_ != nullptr; }
-    // Closes the port (the capture stays as it is).
+    // Closes the port.
     void closePort() { port_.reset(); }
 
     // The configuration of the port; each gives false on failure.
@@ -135,52 +129,25 @@ public:
 
     StopSignal& stop() { return stop_; }
 
-    // Waits for one character and gives it (length 1), or the empty text for a NUL byte or a
-    // read that found nothing. A capture write that fails turns the character into 0xFF.
-    // Throws LineStopped (nothing written to the capture) or PortError.
-    Bytes readChar();
+    // Waits at most `timeoutMs` (negative: no limit) for input and gives up to `size` bytes of
+    // it, as they came (NUL bytes too); 0 when the time ran out. Throws LineStopped or
+    // PortError.
+    std::size_t receive(char* buffer, std::size_t size, int timeoutMs);
 
-    // Reads until `target` has come in, matching from every start position; no byte after the
-    // match is consumed. Gives true then; false at once for an empty target, which no stream
-    // can hold. Throws LineStopped or PortError.
-    bool waitFor(const Bytes& target);
-
-    // Sends `text` and one CR, all of it (also beyond 2998 bytes). Gives the byte count of the
+    // Sends all of `data` as it stands (also beyond 2998 bytes). Gives the byte count of the
     // last write. Throws PortError when a write fails or moves nothing within the write
     // time-out, LineStopped when stopped.
-    std::size_t sendLine(const Bytes& text);
+    std::size_t sendBytes(const Bytes& data);
 
-    // Sends each line of the file with sendLine, in order: CR LF, a lone CR and a lone LF end a
-    // line, the text ends at the first NUL, a line end at the very end adds no empty line.
-    // Throws FileError when the file cannot be read, and what sendLine throws.
-    void sendFile(const std::string& path);
+    // Sends `text` and one CR, as sendBytes.
+    std::size_t sendLine(const Bytes& text) { return sendBytes(text + '\r'); }
 
     // Throws away what has come in and not been read.
     bool purgeInput();
 
-    // Opens the capture, appending to an existing file. False when a capture is already open.
-    // Throws FileError naming the path when the file cannot be opened or created, and when it
-    // is not a regular file of the user's (a symbolic link is never followed) or its directory
-    // is no work directory (workDirProblem).
-    bool openCapture(const std::string& path);
-
-    // Closes the capture, writing out what is buffered. False when none was open. Throws
-    // FileError when the buffered bytes cannot be written (the capture then stays open).
-    bool closeCapture();
-
-    bool captureOpen() const { return capture_ != nullptr; }
-    const std::string& capturePath() const { return capturePath_; }
-
 private:
-    struct CloseFile {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     std::unique_ptr<SerialPort> port_;
     StopSignal stop_;
-    // Written through the C library's buffer: one call per character stays cheap at full speed.
-    std::unique_ptr<std::FILE, CloseFile> capture_;
-    std::string capturePath_;
     bool rtsDropped_ = false;  // dropped after an input overflow, raised once the input is read empty
 };
 

@@ -120,10 +120,11 @@ public:
         return status;
     }
 
-    PortWait waitReadable(const StopSignal& stop) override {
+    PortWait waitReadable(const StopSignal& stop, int timeoutMs) override {
         if (begin_ != end_) return PortWait::Ready;
-        short revents = pollWith(POLLIN, stop, -1);
+        short revents = pollWith(POLLIN, stop, timeoutMs);
         if (revents < 0) return PortWait::Stopped;
+        if (revents == 0) return PortWait::TimedOut;
         if (revents & (POLLERR | POLLNVAL)) throw PortError(goneMessage());
         // A hang-up still lets what arrived before it be read; read() reports the end.
         hungUp_ = (revents & POLLHUP) != 0;

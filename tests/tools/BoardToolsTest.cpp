@@ -138,12 +138,15 @@ struct SimSetup {
         slave = sim->outLine();
         std::filesystem::create_directories(dir.file("work"));
         std::filesystem::create_directories(dir.file("up"));
-        writeFileAtomic(dir.file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1+++\r\n[Dir]\r\nTmpDir=" + dir.file("work/") +
-                                                     "\r\nUpFile=" + dir.file("up/") + "\r\n[Comm]\r\nCommPort=" + tnc +
-                                                     "\r\n");
+        writeSettings(dir, tnc);
         writeLinesAtomic(dir.file("RoomList.TXT"), {"  1. SALON    : x", "  2. INFO     : x", "  5. TEST     : x",
                                                     "  6. COMP     : x", "  7. HARD     : x", "  8. QA       : x",
                                                     "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
+    }
+    static void writeSettings(const TempDir& dir, const std::string& tnc) {
+        writeFileAtomic(dir.file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1+++\r\n[Dir]\r\nTmpDir=" + dir.file("work/") +
+                                                     "\r\nUpFile=" + dir.file("up/") + "\r\n[Comm]\r\nCommPort=" + tnc +
+                                                     "\r\n");
     }
     std::unique_ptr<Child> call(bool upload = false, const std::vector<std::string>& more = {}) {
         std::vector<std::string> args = {tool("mirview-call"), "--data-dir", dir.path()};
@@ -158,6 +161,15 @@ struct SimSetup {
 };
 
 const std::vector<std::string> kStages = {kCallConnecting, kCallConnected, kCallListing, kCallReading, kCallQuitting};
+
+// The captures kept in Calls/ of the data directory, in call order.
+std::vector<std::string> keptCalls(const TempDir& dir) {
+    std::vector<std::string> kept;
+    if (!std::filesystem::exists(dir.file("Calls"))) return kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("Calls"))) kept.push_back(entry.path());
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
 
 TEST(BoardTools, CallsInARowFileTheArticlesAndAWrittenMessageComesBack) {
     SimSetup setup;
@@ -188,7 +200,13 @@ TEST(BoardTools, CallsInARowFileTheArticlesAndAWrittenMessageComesBack) {
     auto third = setup.call();
     ASSERT_EQ(third->wait(), 0) << third->err();
     EXPECT_EQ(third->out(), "");
-    EXPECT_EQ(lines(third->err()), kStages);
+    // Every call's capture is kept, also the one of which nothing was filed, and the last says so.
+    const std::vector<std::string> kept = keptCalls(setup.dir);
+    ASSERT_EQ(kept.size(), 3u);
+    progress = kStages;
+    progress.push_back("mirview-call: nothing was filed; the capture is kept: " + kept[2]);
+    EXPECT_EQ(lines(third->err()), progress);
+    EXPECT_NE(readFileBytes(kept[1]).value_or("").find("My new rig"), std::string::npos);
 }
 
 TEST(BoardTools, StreamWithNulBytesCrLineEndsAndEchoedPromptsIsFiledWhole) {
@@ -220,9 +238,17 @@ TEST(BoardTools, TerminationCancelsTheCallAndFilesWhatCameIn) {
     EXPECT_EQ(call->errLine(), kCallConnecting);
     EXPECT_EQ(call->errLine(), kCallConnected);
     call->signal(SIGTERM);
-    EXPECT_NE(call->wait(), 0);
+    EXPECT_EQ(call->wait(), 130);
     EXPECT_EQ(call->out(), "");
     EXPECT_FALSE(existsNoCase(setup.dir.file("work/log.$$$")));
+    ASSERT_EQ(keptCalls(setup.dir).size(), 1u);
+    // The TNC was hung up, so the next call finds it in command mode and connects.
+    auto next = setup.call();
+    EXPECT_EQ(next->errLine(), kCallConnecting);
+    EXPECT_EQ(next->errLine(), kCallConnected);
+    next->signal(SIGINT);
+    EXPECT_EQ(next->wait(), 130);
+    EXPECT_EQ(keptCalls(setup.dir).size(), 2u);
 }
 
 // Articles refused by a full table: the capture stays for a later reading, standard error names
@@ -238,11 +264,12 @@ TEST(BoardTools, ACaptureNotFiledWholeIsKeptAndNamed) {
         leftOver += header;
         leftOver += "x\r\n-----\r\n";
     }
-    const std::string capture = setup.dir.file("work/log.$$$");
-    writeFileAtomic(capture, leftOver);
+    writeFileAtomic(setup.dir.file("work/log.$$$"), leftOver);
     auto call = setup.call(false, {"--summary"});
     EXPECT_EQ(call->wait(), 1) << call->err();
     EXPECT_NE(call->out().find("\"filed\":" + std::to_string(kArticleSlots - 1)), std::string::npos) << call->out();
+    ASSERT_EQ(keptCalls(setup.dir).size(), 1u);
+    const std::string capture = keptCalls(setup.dir)[0];
     EXPECT_NE(call->err().find("the capture is kept: " + capture), std::string::npos) << call->err();
     const Bytes kept = readFileBytes(capture).value_or("");
     EXPECT_TRUE(kept.size() > leftOver.size() && kept.compare(0, leftOver.size(), leftOver) == 0)

@@ -4,13 +4,15 @@
 // MIRVIEW.INI, the upload file sent at the board's first prompt when --upload is given and the
 // file exists, each progress text on standard error as a line of its own. Then files the
 // capture as mirview-read does (JSON lines on standard output, or with --summary one object;
-// Member.txt, Past$$$.Log when SaveToFile is on) and deletes it; a capture of which anything was
-// not filed is kept, and standard error names it. SIGINT and SIGTERM end the call at once; what
-// came in is filed all the same.
+// Member.txt, Past$$$.Log when SaveToFile is on) after keeping it in Calls/ of the program
+// directory; when nothing or not everything was filed, standard error names the kept file.
+// SIGINT and SIGTERM end the call at once (the TNC is hung up); what came in is filed all the
+// same.
 //
-// Exit status: 0 the call completed; 1 the port could not be opened, the call failed, a file
-// could not be read or written or not everything of the capture was filed; 2 a wrong command
-// line; 128 + the signal when it was cancelled.
+// Exit status: 0 the call completed; 1 the port or the AGW server could not be reached, the
+// call failed, a file could not be read or written or not everything of the capture was
+// filed; 2 a wrong command line; 3 a wait ran out of time; 4 the board could not be reached;
+// 130 when cancelled by a signal.
 
 #include <poll.h>
 #include <pthread.h>
@@ -22,11 +24,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "core/board/CallScript.h"
+#include "core/board/KeptCalls.h"
 #include "core/capture/ToolReading.h"
 #include "core/compose/UploadFile.h"
 #include "core/settings/Settings.h"
@@ -36,6 +41,9 @@
 namespace {
 
 using namespace mirview;
+
+// The status of a call ended by SIGINT or SIGTERM, as a shell reports an interrupted command.
+constexpr int kCancelledStatus = 130;
 
 constexpr const char* kUsage = "usage: mirview-call [--data-dir DIR] [--upload] [--summary]\n";
 constexpr const char* kHelp =
@@ -51,12 +59,19 @@ constexpr const char* kHelp =
     "      --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
-    "Progress goes to standard error. SIGINT or SIGTERM ends the call; what came in\n"
-    "is filed all the same.\n"
+    "Progress goes to standard error. SIGINT or SIGTERM ends the call and hangs up\n"
+    "the TNC; what came in is filed all the same. Every capture is kept in Calls/\n"
+    "of the program directory, named by the call's date and time.\n"
     "\n"
-    "Exit status: 0 if the call completed, 1 if the port could not be opened, the\n"
-    "call failed or not everything was filed (the capture is then kept), 2 for a\n"
-    "wrong command line, 128 + the signal when cancelled.\n";
+    "Exit status:\n"
+    "  0    the call completed\n"
+    "  1    the port or the AGW server could not be reached, the call failed, or\n"
+    "       not everything was filed\n"
+    "  2    a wrong command line\n"
+    "  3    a wait ran out of time (ConnectTimeout, SilenceTimeout)\n"
+    "  4    the board could not be reached (a disconnect or retry-out while\n"
+    "       connecting)\n"
+    "  130  cancelled by SIGINT or SIGTERM\n";
 
 void say(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -79,10 +94,7 @@ public:
             pollfd fds[2] = {{signalFd_, POLLIN, 0}, {done_, POLLIN, 0}};
             while (::poll(fds, 2, -1) < 0) {}
             signalfd_siginfo info{};
-            if ((fds[0].revents & POLLIN) && ::read(signalFd_, &info, sizeof info) == sizeof info) {
-                signal_ = static_cast<int>(info.ssi_signo);
-                stop.request();
-            }
+            if ((fds[0].revents & POLLIN) && ::read(signalFd_, &info, sizeof info) == sizeof info) stop.request();
         });
     }
     ~SignalWatch() {
@@ -92,12 +104,10 @@ public:
         ::close(signalFd_);
         ::close(done_);
     }
-    int signal() const { return signal_; }
 
 private:
     int signalFd_ = -1;
     int done_ = -1;
-    std::atomic<int> signal_{0};
     std::thread thread_;
 };
 
@@ -126,51 +136,70 @@ int run(int argc, char** argv) {
     }
 
     SerialLine line;
-    if (!openCallPort(line, call.portName, static_cast<std::uint32_t>(call.baud))) {
-        say(kPortOpenFailed);
+    std::unique_ptr<BoardLink> link;
+    try {
+        link = openBoardLink(call, line);
+    } catch (const LinkUnavailable& e) {
+        say(e.what());
         return 1;
     }
+    CaptureFile capture;
     CallOutcome outcome;
-    int caught = 0;
+    const std::time_t started = std::time(nullptr);
     {
-        SignalWatch watch(line.stop(), signals);
+        SignalWatch watch(link->stop(), signals);
         StderrSink sink;
-        outcome = runCallScript(line, call, sink);
-        caught = watch.signal();
+        outcome = runCallScript(*link, capture, call, sink);
     }
     int status = 0;
-    if (outcome.end == CallEnd::Failed) {
-        say("mirview-call: " + outcome.message);
-        status = 1;
-    } else if (outcome.end == CallEnd::Cancelled) {
-        status = 128 + (caught ? caught : SIGINT);
+    switch (outcome.end) {
+        case CallEnd::Completed:
+            break;
+        case CallEnd::Cancelled:
+            status = kCancelledStatus;
+            break;
+        case CallEnd::Failed:
+            status = 1;
+            break;
+        case CallEnd::TimedOut:
+            status = 3;
+            break;
+        case CallEnd::Unreachable:
+            status = 4;
+            break;
     }
+    if (!outcome.message.empty()) say("mirview-call: " + outcome.message);
     try {
-        line.closeCapture();
+        capture.close();
     } catch (const FileError& e) {
         say(std::string("mirview-call: ") + e.what());
         status = status ? status : 1;
     }
+    link.reset();
     line.closePort();
 
     // A call that never got connected left no capture: there is nothing to file.
-    const std::string capture = resolveNoCase(call.capturePath);
-    if (!captureFileAt(capture)) return status;
+    std::string kept = resolveNoCase(call.capturePath);
+    if (!captureFileAt(kept)) return status;
+    try {
+        kept = keepCallCapture(kept, state.programDir, started);
+    } catch (const FileError& e) {
+        say(std::string("mirview-call: ") + e.what());
+    }
 
     const bool saveToFile = settings.flag(SettingKey::SaveToFile, Reader::Start);
-    // A capture of which anything was not filed is kept for a later reading.
-    const std::string kept = "mirview-call: not everything was filed; the capture is kept: " + capture;
-    if (!tool.read(capture, LoadMode::CallCapture, saveToFile)) {
-        say(kept);
+    if (!tool.read(kept, LoadMode::CallCapture, saveToFile)) {
+        say("mirview-call: not everything was filed; the capture is kept: " + kept);
         return status ? status : 1;
     }
-    if (tool.lastReading().tableFull) {
-        tool.finish();
-        say(kept);
+    const bool finished = tool.finish();
+    if (tool.lastReading().filed == 0) {
+        say("mirview-call: nothing was filed; the capture is kept: " + kept);
+    } else if (tool.lastReading().tableFull) {
+        say("mirview-call: not everything was filed; the capture is kept: " + kept);
         return status ? status : 1;
     }
-    removeNoCase(capture);
-    if (!tool.finish()) status = status ? status : 1;
+    if (!finished) status = status ? status : 1;
     return status;
 }
 

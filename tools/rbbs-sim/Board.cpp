@@ -180,8 +180,22 @@ void Board::commandLine(const Bytes& text) {
     std::size_t blank = u.find(' ');
     Bytes verb = u.substr(0, blank);
     Bytes arg = blank == Bytes::npos ? Bytes() : trimmed(u.substr(blank + 1));
+    if ((verb == "D" || verb == "DISCONNECT") && arg.empty()) {
+        // Hangs up a link, or gives up a connect still under way.
+        if (linked_ || connectPending_) {
+            linked_ = false;
+            connectPending_ = false;
+            say("*** DISCONNECTED");
+        } else {
+            say("*** Not connected");
+        }
+        out_ += "cmd:";
+        return;
+    }
     if ((verb == "C" || verb == "CONNECT") && !arg.empty()) {
-        if (arg == upper(o_.boardCall)) {
+        // "C call V digi1,digi2": the digipeaters carry the link, the call names the station.
+        const Bytes station = arg.substr(0, arg.find(' '));
+        if (station == upper(o_.boardCall)) {
             if (!o_.neverConnect) connectPending_ = true;
         } else {
             say("*** retry count exceeded");
@@ -196,6 +210,7 @@ void Board::commandLine(const Bytes& text) {
 
 void Board::completeConnect() {
     connectPending_ = false;
+    linked_ = true;
     mode_ = Mode::Ready;
     say("");
     say("*** CONNECTED to " + o_.boardCall);
@@ -242,6 +257,7 @@ void Board::boardLine(const Bytes& text) {
         say(sjis("73! またどうぞ。"));
         say("*** DISCONNECTED");
         resetToCommandMode();
+        linked_ = false;
         out_ += "cmd:";
         return;
     } else if (upper(t.substr(0, 2)) == "W ") {

@@ -78,6 +78,7 @@ private:
     Options o_;
     Mode mode_ = Mode::Command;
     bool connectPending_ = false;
+    bool linked_ = false;  // a link to the board is up, also while the TNC is in command mode
     Bytes pendingLine_;
     Bytes out_;
     Bytes writeTarget_;

@@ -1,9 +1,9 @@
 #include "ui/board/BoardCall.h"
 
 #include <QDialog>
-#include <QEventLoop>
 #include <QMainWindow>
 
+#include "core/board/KeptCalls.h"
 #include "core/compose/UploadFile.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
@@ -24,7 +24,7 @@ QString fromUtf8(const std::string& text) {
 
 }  // namespace
 
-BoardCall::BoardCall(MainWindowParts& parts, std::function<bool()> fileCallCapture, Settings& live,
+BoardCall::BoardCall(MainWindowParts& parts, FileCapture fileCallCapture, Settings& live,
                      CallConfirmDialog& confirmDialog, CallProgressDialog& progressDialog,
                      PendingUploadDialog& uploadDialog)
     : parts_(parts),
@@ -33,7 +33,12 @@ BoardCall::BoardCall(MainWindowParts& parts, std::function<bool()> fileCallCaptu
       confirmDialog_(confirmDialog),
       progressDialog_(progressDialog),
       uploadDialog_(uploadDialog),
-      worker_(progressDialog) {}
+      worker_(progressDialog) {
+    // Queued, so that the filing runs after the progress window's own loop has returned.
+    QObject::connect(
+        &progressDialog_, &CallProgressDialog::callFinished, &progressDialog_, [this] { finishCall(); },
+        Qt::QueuedConnection);
+}
 
 BoardCall::~BoardCall() = default;
 
@@ -66,35 +71,22 @@ void BoardCall::callBoard() { call(false); }
 
 void BoardCall::callBoardAutomatically() { call(true); }
 
-void BoardCall::runWorker(const CallSettings& call) {
-    const int callId = progressDialog_.beginCall();
-    if (!automatic_) {
-        worker_.start(line_, call, callId);
-        const int result = parts_.prompter.runDialog(progressDialog_);
-        // Only the worker's own end closes the window with OK; anything else stops the call.
-        if (result != QDialog::Accepted || !progressDialog_.ended()) worker_.stop();
-        return;
+bool BoardCall::makeLink(const CallSettings& call) {
+    link_.reset();
+    try {
+        link_ = openBoardLink(call, line_);
+    } catch (const LinkUnavailable& e) {
+        tell(fromUtf8(e.what()));
+        return false;
     }
-    QEventLoop loop;
-    QObject::connect(&progressDialog_, &CallProgressDialog::callFinished, &loop, &QEventLoop::quit);
-    worker_.start(line_, call, callId);
-    // The loop also ends when the program quits; the call then stops and what came in is filed.
-    if (!progressDialog_.ended()) loop.exec();
-    if (!progressDialog_.ended()) worker_.stop();
+    return true;
 }
 
 void BoardCall::call(bool automatic) {
     // The window stays usable during an automatic call, so the menu can ask for a second one.
     if (running_) return;
-    running_ = true;
     automatic_ = automatic;
     automaticMessage_.clear();
-    struct EndOfCall {
-        bool& running;
-        ~EndOfCall() { running = false; }
-    } endOfCall{running_};
-    // The status text at the end: "待機中", or what an automatic call had to say.
-    auto idleText = [this] { return automaticMessage_.isEmpty() ? QStringLiteral("待機中") : automaticMessage_; };
 
     const SettingsFile settings(parts_.state.settingsPath());
     parts_.setStateText(QStringLiteral("未読読み出し"));
@@ -105,6 +97,7 @@ void BoardCall::call(bool automatic) {
     // The live commands and work directory are refreshed from the file before they are used.
     live_.call = read.call;
     live_.tmpDir = read.tmpDir;
+    live_.callSign = read.callSign;
 
     listSettings();
     if (!automatic && parts_.prompter.runDialog(confirmDialog_) != QDialog::Accepted) {
@@ -112,17 +105,15 @@ void BoardCall::call(bool automatic) {
         return;
     }
 
-    CallSettings call = callSettingsFor(live_, false);
+    call_ = callSettingsFor(live_, false);
     // A blank prompt could never be matched and a blank callsign connects nowhere: the call
     // would only hang until cancelled.
-    if (std::optional<std::string> missing = checkCallSettings(call)) {
+    if (std::optional<std::string> missing = checkCallSettings(call_)) {
         tell(fromUtf8(*missing));
         parts_.setStateText(idleText());
         return;
     }
-
-    if (!openCallPort(line_, portName_, static_cast<std::uint32_t>(portBaud_))) {
-        tell(QStringLiteral("ポートがオープンできません"));
+    if (!makeLink(call_)) {
         parts_.setStateText(idleText());
         return;
     }
@@ -130,40 +121,77 @@ void BoardCall::call(bool automatic) {
     const std::string upload = uploadFilePath(parts_.state.settingsPath());
     if (existsNoCase(upload) &&
         (automatic ? read.autoUpload : parts_.prompter.runDialog(uploadDialog_) == QDialog::Accepted))
-        call.uploadFile = resolveNoCase(upload);
+        call_.uploadFile = resolveNoCase(upload);
 
-    runWorker(call);
+    running_ = true;
+    callStarted_ = std::time(nullptr);
+    const int callId = progressDialog_.beginCall();
+    worker_.start(*link_, capture_, call_, callId);
+    if (automatic_) return;
+    parts_.prompter.runDialog(progressDialog_);
+    // Only the worker's own end closes the window with OK; anything else stops the call, which
+    // then hangs up behind the closed window.
+    if (running_ && !progressDialog_.ended()) {
+        worker_.stop();
+        parts_.setStateText(QString::fromUtf8(kCallHangingUp));
+    }
+}
+
+QString BoardCall::idleText() const {
+    return automaticMessage_.isEmpty() ? QStringLiteral("待機中") : automaticMessage_;
+}
+
+void BoardCall::finishCall() {
+    if (!running_) return;
     worker_.wait();
     const CallOutcome outcome = worker_.outcome();
 
     QString closeError;
     try {
-        line_.closeCapture();
+        capture_.close();
     } catch (const FileError& e) {
         closeError = fromUtf8(e.what());
     }
+    link_.reset();
     line_.closePort();
     if (!closeError.isEmpty()) {
-        if (automatic)
+        if (automatic_)
             tell(closeError);
         else
             parts_.prompter.reportError(parts_.window, closeError);
-        parts_.setStateText(idleText());
+        endCall();
         return;
     }
-    if (outcome.end == CallEnd::Failed && !outcome.message.empty()) tell(fromUtf8(outcome.message));
+    if (!outcome.message.empty() && outcome.end != CallEnd::Completed && outcome.end != CallEnd::Cancelled)
+        tell(fromUtf8(outcome.message));
+    keepAndFileCapture();
+    endCall();
+}
 
-    // A call that ended before the connected notice has left no capture: nothing to file. A
-    // capture of which anything was not filed is kept, so that nothing of it is lost.
-    if (captureFileAt(call.capturePath)) {
-        if (fileCallCapture_()) {
-            removeNoCase(call.capturePath);
-        } else {
-            tell(QStringLiteral("読み込めなかった記事があるので、このコールのキャプチャを消さずに残しました: ") +
-                 fromPath(resolveNoCase(call.capturePath)));
-        }
+void BoardCall::keepAndFileCapture() {
+    // A call that ended before the connected notice has left no capture: nothing to file.
+    if (!captureFileAt(call_.capturePath)) return;
+    std::string kept = resolveNoCase(call_.capturePath);
+    try {
+        kept = keepCallCapture(call_.capturePath, parts_.state.programDir, callStarted_);
+    } catch (const FileError& e) {
+        // It stays in the work directory, where the next call appends to it and files it again.
+        tell(fromUtf8(e.what()));
     }
+    const CaptureFiling filing = fileCallCapture_(kept);
+    if (filing.filed == 0) {
+        tell(QStringLiteral("このコールからは何も読み込めませんでした。受信した内容は次のファイルに残してあります: ") +
+             fromPath(kept));
+    } else if (!filing.complete) {
+        tell(QStringLiteral("読み込めなかった記事があります。このコールのキャプチャは次のファイルに残してあります: ") +
+             fromPath(kept));
+    }
+}
+
+void BoardCall::endCall() {
+    running_ = false;
     parts_.setStateText(idleText());
+    if (callEnded_) callEnded_();
 }
 
 }  // namespace mirview

@@ -41,29 +41,33 @@ CallWorker::~CallWorker() {
     wait();
 }
 
-void CallWorker::start(SerialLine& line, CallSettings settings, int callId) {
+void CallWorker::start(BoardLink& link, CaptureFile& capture, CallSettings settings, int callId) {
     wait();
-    line_ = &line;
-    line.stop().reset();
+    link_ = &link;
+    link.stop().reset();
     outcome_ = CallOutcome{};
-    thread_ = std::thread([this, &line, settings = std::move(settings), callId] {
+    thread_ = std::thread([this, &link, &capture, settings = std::move(settings), callId] {
         PostingSink sink(progressDialog_, callId);
         // The script reports its own failures in the outcome; nothing it meets may end the
         // program from this thread.
         try {
-            outcome_ = runCallScript(line, settings, sink);
+            outcome_ = runCallScript(link, capture, settings, sink);
         } catch (const std::exception& e) {
-            outcome_ = CallOutcome{CallEnd::Failed, e.what()};
+            outcome_ = CallOutcome{};
+            outcome_.end = CallEnd::Failed;
+            outcome_.message = e.what();
             sink.finished(outcome_);
         } catch (...) {
-            outcome_ = CallOutcome{CallEnd::Failed, "call failed"};
+            outcome_ = CallOutcome{};
+            outcome_.end = CallEnd::Failed;
+            outcome_.message = "call failed";
             sink.finished(outcome_);
         }
     });
 }
 
 void CallWorker::stop() {
-    if (thread_.joinable() && line_) line_->stop().request();
+    if (thread_.joinable() && link_) link_->stop().request();
 }
 
 void CallWorker::wait() {

@@ -19,13 +19,13 @@ public:
     CallWorker(const CallWorker&) = delete;
     CallWorker& operator=(const CallWorker&) = delete;
 
-    // Hands the line (port configured, no capture open) to a new thread that runs the call at
-    // once. `callId` tags every report, so the window can tell this call's reports from those of
-    // an earlier one still queued.
-    void start(SerialLine& line, CallSettings settings, int callId);
+    // Hands the link (not connected) and the capture (not open) to a new thread that runs the
+    // call at once. `callId` tags every report, so the window can tell this call's reports from
+    // those of an earlier one still queued.
+    void start(BoardLink& link, CaptureFile& capture, CallSettings settings, int callId);
     // Asks the call to give up; a wait or a write in progress ends at once.
     void stop();
-    // Waits until the thread has ended; the line is the caller's again.
+    // Waits until the thread has ended; the link and the capture are the caller's again.
     void wait();
     bool running() const { return thread_.joinable(); }
     // How the call ended; valid after wait().
@@ -33,7 +33,7 @@ public:
 
 private:
     CallProgressDialog& progressDialog_;
-    SerialLine* line_ = nullptr;
+    BoardLink* link_ = nullptr;
     std::thread thread_;
     CallOutcome outcome_;
 };

@@ -86,7 +86,10 @@ bool LogLoader::readLog(LoadMode mode) {
         parts_.setStateText(QStringLiteral("待機中"));
         return true;
     }
+    return readFile(path, mode).complete;
+}
 
+LogLoader::Reading LogLoader::readFile(const std::string& path, LoadMode mode) {
     ReadResult result;
     if (mode != LoadMode::DailyLog) parts_.setStateText(QStringLiteral("読込中"));
     std::optional<FileError> readError;
@@ -122,7 +125,7 @@ bool LogLoader::readLog(LoadMode mode) {
         // A mail filed before the error is there to read.
         if (reader_->lastReading().mail > 0) tellNewMail(reader_->lastReading().mail);
         parts_.setStateText(QStringLiteral("待機中"));
-        return false;
+        return {false, reader_->lastReading().filed};
     }
     if (mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
 
@@ -135,7 +138,7 @@ bool LogLoader::readLog(LoadMode mode) {
     }
     if (memberError) reportFileError(*memberError);
     parts_.setStateText(QStringLiteral("待機中"));
-    return !result.tableFull && !memberError;
+    return {!result.tableFull && !memberError, result.filed};
 }
 
 void LogLoader::tellNewMail(int filedMail) {

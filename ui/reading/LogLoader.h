@@ -20,6 +20,14 @@ public:
     // filed: articles refused by a full table, or a file that could not be read or written.
     bool readLog(LoadMode mode);
 
+    // What a reading of a given file made of it.
+    struct Reading {
+        bool complete = true;  // everything was filed and the side files written
+        int filed = 0;         // articles filed
+    };
+    // The reading of readLog on the file at `path`.
+    Reading readFile(const std::string& path, LoadMode mode);
+
     CaptureReader& reader() { return *reader_; }
 
 private:

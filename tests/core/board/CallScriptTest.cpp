@@ -2,9 +2,11 @@
 
 #include <sys/eventfd.h>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "LineTestSupport.h"
+#include "core/board/SerialLink.h"
 #include "core/board/TermiosPort.h"
 #include "core/capture/CaptureReader.h"
 #include "core/settings/SideFiles.h"
@@ -29,7 +31,7 @@ public:
     CommTimeouts timeouts() const override { return inner_->timeouts(); }
     bool setLineParams(std::uint32_t b, std::uint8_t d) override { return inner_->setLineParams(b, d); }
     PortStatus clearCommError() override { return inner_->clearCommError(); }
-    PortWait waitReadable(const StopSignal& s) override { return inner_->waitReadable(s); }
+    PortWait waitReadable(const StopSignal& s, int t) override { return inner_->waitReadable(s, t); }
     std::size_t read(char* b, std::size_t n) override { return inner_->read(b, n); }
     PortWait waitWritable(const StopSignal& s, int t) override { return inner_->waitWritable(s, t); }
     std::size_t write(const char* d, std::size_t n) override { return inner_->write(d, n); }
@@ -62,9 +64,12 @@ const std::string kBye = "\r\n73!\r\n*** DISCONNECTED";
 
 struct BoardOptions {
     bool answerConnect = true;
+    bool refuseConnect = false;  // the TNC answers the connect with its disconnected notice
     bool promptOnEmpty = false;  // prints the prompt again for an empty line
     bool withholdPrompt = false;
-    std::string hangUpOn;  // closes the line when this command comes
+    std::string hangUpOn;        // closes the line when this command comes
+    std::string dropLinkOn;      // the link goes down (the TNC's disconnected notice) at this command
+    int blockAnswerDelayMs = 0;  // how long the board takes to answer a write block
 };
 
 // The TNC and the board on the test's side of the line, one line at a time.
@@ -99,6 +104,8 @@ public:
         return s;
     }
     std::size_t receivedAtFirstPrompt() const { return receivedAtFirstPrompt_; }
+    // Whether a command came before the board had answered every write block.
+    bool commandBeforeBlockAnswer() const { return commandBeforeBlockAnswer_; }
 
 private:
     void send(const std::string& bytes) {
@@ -115,8 +122,18 @@ private:
         ::poll(fds, 2, -1);
         return fds[0].revents & POLLIN;
     }
+    // Reads what the line holds now, without waiting.
+    void takeWaiting() {
+        pollfd p{pty_.master(), POLLIN, 0};
+        while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+            char buf[4096];
+            ssize_t n = ::read(pty_.master(), buf, sizeof buf);
+            if (n <= 0) return;
+            received_.append(buf, static_cast<std::size_t>(n));
+            pending_.append(buf, static_cast<std::size_t>(n));
+        }
+    }
     void run() {
-        std::string pending;
         for (;;) {
             pollfd fds[2] = {{pty_.master(), POLLIN, 0}, {quit_, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) return;
@@ -124,11 +141,11 @@ private:
             ssize_t n = ::read(pty_.master(), buf, sizeof buf);
             if (n <= 0) return;
             received_.append(buf, static_cast<std::size_t>(n));
-            pending.append(buf, static_cast<std::size_t>(n));
+            pending_.append(buf, static_cast<std::size_t>(n));
             std::size_t cr;
-            while ((cr = pending.find('\r')) != std::string::npos) {
-                std::string text = pending.substr(0, cr);
-                pending.erase(0, cr + 1);
+            while ((cr = pending_.find('\r')) != std::string::npos) {
+                std::string text = pending_.substr(0, cr);
+                pending_.erase(0, cr + 1);
                 if (!line(text)) return;
             }
         }
@@ -140,10 +157,33 @@ private:
         }
         if (text == "\x03") {
             send("\r\ncmd:");
+        } else if (text == "D") {
+            send("\r\n*** DISCONNECTED\r\ncmd:");
+            connected_ = false;
         } else if (text == "C QQ0RBS") {
             if (!o_.answerConnect || !awaitPurge()) return true;
+            if (o_.refuseConnect) {
+                send("\r\nError - Invalid Command\r\n*** DISCONNECTED\r\ncmd:");
+                return true;
+            }
             send("cmd:** " + kNotice + kGreeting);
             connected_ = true;
+            prompt();
+        } else if (connected_ && !o_.dropLinkOn.empty() && text == o_.dropLinkOn) {
+            send("\r\n*** DISCONNECTED\r\ncmd:");
+            connected_ = false;
+        } else if (connected_ && text.rfind("W ", 0) == 0) {
+            inBlock_ = true;
+        } else if (inBlock_ && text != ".") {
+            // The text of a write block: the board answers only at its end mark.
+        } else if (connected_ && text == ".") {
+            inBlock_ = false;
+            if (o_.blockAnswerDelayMs > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(o_.blockAnswerDelayMs));
+                // The list command may only come once every block has had its answer.
+                takeWaiting();
+                if (pending_.find("N1\r") != std::string::npos) commandBeforeBlockAnswer_ = true;
+            }
             prompt();
         } else if (text.empty()) {
             if (connected_ && o_.promptOnEmpty) prompt();
@@ -156,8 +196,7 @@ private:
         } else if (text == "B") {
             send(kBye + "\r\ncmd:");
             connected_ = false;
-        } else if (connected_ && text != "W SALON" && text != "." && text.rfind("Title", 0) != 0 &&
-                   text.rfind("body", 0) != 0) {
+        } else if (connected_) {
             send("\r\n?\r\n");
             prompt();
         }
@@ -170,8 +209,11 @@ private:
     int quit_;
     std::thread thread_;
     std::string received_;
+    std::string pending_;  // received, not yet taken as lines
     std::string sent_;
     bool connected_ = false;
+    bool inBlock_ = false;
+    bool commandBeforeBlockAnswer_ = false;
     std::size_t receivedAtFirstPrompt_ = std::string::npos;
 };
 
@@ -204,16 +246,20 @@ struct Call {
         watch = w.get();
         line = std::make_unique<SerialLine>(std::move(w));
         configureCallPort(*line, 19200);
+        link = std::make_unique<SerialLink>(*line);
         board = std::make_unique<ScriptedBoard>(pty, *watch, std::move(options));
     }
+    CallOutcome start(const CallSettings& settings) { return runCallScript(*link, capture, settings, sink); }
     CallOutcome run(const CallSettings& settings) {
-        CallOutcome outcome = runCallScript(*line, settings, sink);
-        line->closeCapture();
+        CallOutcome outcome = start(settings);
+        capture.close();
         return outcome;
     }
     Pty pty;
     PurgeWatch* watch = nullptr;
     std::unique_ptr<SerialLine> line;
+    std::unique_ptr<SerialLink> link;
+    CaptureFile capture;
     std::unique_ptr<ScriptedBoard> board;
     RecordingSink sink;
 };
@@ -265,6 +311,8 @@ TEST(CallScript, UploadGoesOutAtTheFirstPromptBeforeTheListCommandAndStays) {
               "B\r\r");
     EXPECT_EQ(call.board->receivedAtFirstPrompt(), std::string("\x03\rC QQ0RBS\r\r").size());
     EXPECT_EQ(slurp(dir.file("upfile.txt")), upload);
+    EXPECT_TRUE(outcome.uploadDelivered);
+    EXPECT_EQ(outcome.uploadSent, upload);
     // A capture left over from an interrupted run is read with this one.
     EXPECT_EQ(slurp(dir.file("log.$$$")), "left over\r\n" + call.board->captured());
 }
@@ -299,20 +347,24 @@ TEST(CallScript, CancelEndsTheCallAndKeepsWhatCameIn) {
         TempDir dir;
         Call call(boardThat(c.board, c.value));
         CallOutcome outcome;
-        std::thread worker([&] { outcome = runCallScript(*call.line, defaultSettings(dir), call.sink); });
-        if (c.capture)
+        std::thread worker([&] { outcome = call.start(defaultSettings(dir)); });
+        if (c.capture) {
             test::awaitCapture(dir.file("log.$$$"), *c.capture);
-        else
-            call.sink.waitFor(kCallConnecting);
-        call.line->stop().request();
+        } else {
+            // The connect command is out once the TNC's earlier output was thrown away.
+            while (!call.watch->purged.requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        call.link->stop().request();
         worker.join();
         EXPECT_EQ(outcome.end, CallEnd::Cancelled);
         EXPECT_EQ(call.sink.finishedCount(), 1);
-        EXPECT_EQ(call.line->captureOpen(), c.capture.has_value());
-        call.line->closeCapture();
+        EXPECT_EQ(call.sink.texts().back(), kCallHangingUp);
+        EXPECT_EQ(call.capture.isOpen(), c.capture.has_value());
+        call.capture.close();
+        // The TNC is hung up, so that the next call finds it in command mode.
+        EXPECT_EQ(call.board->finish(), "\x03\rC QQ0RBS\r\r\x03\rD\r");
         if (c.capture) {
             EXPECT_EQ(slurp(dir.file("log.$$$")), *c.capture);
-            EXPECT_EQ(call.board->finish(), "\x03\rC QQ0RBS\r\r");
         } else {
             EXPECT_FALSE(existsNoCase(dir.file("log.$$$")));
         }
@@ -340,32 +392,142 @@ TEST(CallScript, CaptureThatCannotBeCreatedEndsWithAMessageNamingIt) {
     EXPECT_NE(outcome.message.find(settings.capturePath), std::string::npos) << outcome.message;
     EXPECT_EQ(call.board->finish(),
               "\x03\r"
-              "C QQ0RBS\r\r");
+              "C QQ0RBS\r\r"
+              "\x03\rD\r");
 }
 
 TEST(CallScript, IncompleteSettingsDoNotStartTheCall) {
     // An empty work directory (none set, and no home for the default one) leaves the capture
     // no place of its own.
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"prompt", "WaitForString"}, {"board", "RbbsCall"}, {"work", "TmpDir"}};
-    for (const auto& [field, key] : cases) {
+    const std::vector<std::pair<std::string, std::function<void(CallSettings&)>>> cases = {
+        {"WaitForString", [](CallSettings& s) { s.prompt.clear(); }},
+        {"RbbsCall", [](CallSettings& s) { s.boardCall.clear(); }},
+        {"TmpDir", [](CallSettings& s) { s.capturePath = callSettingsFor(Settings{}, false).capturePath; }},
+        {"Via", [](CallSettings& s) { s.via = "D1,D2,D3,D4,D5,D6,D7,D8"; }},
+        {"Via", [](CallSettings& s) { s.via = "D1,,D2"; }},
+        {"ConnectedString", [](CallSettings& s) { s.connectedNotice.clear(); }},
+        {"CallSign",
+         [](CallSettings& s) {
+             s.link = "agw";
+             s.myCall.clear();
+         }},
+        {"AgwPort",
+         [](CallSettings& s) {
+             s.link = "AGW";
+             s.myCall = "JA1ABC";
+             s.agwPort = 0;
+         }},
+    };
+    for (const auto& [key, change] : cases) {
         SCOPED_TRACE(key);
         TempDir dir;
         CallSettings settings = defaultSettings(dir);
-        if (field == "work") {
-            settings.capturePath = callSettingsFor(Settings{}, false).capturePath;
-        } else {
-            (field == "prompt" ? settings.prompt : settings.boardCall).clear();
-        }
+        change(settings);
         Pty pty;
         auto line = openLine(pty);
+        SerialLink link(*line);
+        CaptureFile capture;
         RecordingSink sink;
-        CallOutcome outcome = runCallScript(*line, settings, sink);
+        CallOutcome outcome = runCallScript(link, capture, settings, sink);
         EXPECT_EQ(outcome.end, CallEnd::Failed);
         EXPECT_NE(outcome.message.find(key), std::string::npos) << outcome.message;
         EXPECT_TRUE(sink.texts().empty());
         EXPECT_EQ(pty.readReady(), "");
     }
+}
+
+// Each block of the upload is answered with a prompt of its own; the list command waits for
+// the last of them, so every later wait matches the prompt of its own command.
+TEST(CallScript, ListCommandWaitsForTheBoardsAnswerToEveryBlock) {
+    TempDir dir;
+    const std::string upload =
+        "W SALON\r\nTitle one\r\nbody\r\n.\r\nW JA1XYZ\r\nTitle two\r\n\r\nbody\r\n\r\nde JA1ABC\r\n.\r\n";
+    writeFileAtomic(dir.file("UpFile.TXT"), upload);
+    BoardOptions slow;
+    slow.blockAnswerDelayMs = 100;
+    Call call(slow);
+    CallOutcome outcome = call.run(callSettingsFor(defaultsIn(dir), true));
+    EXPECT_EQ(outcome.end, CallEnd::Completed) << outcome.message;
+    EXPECT_FALSE(call.board->commandBeforeBlockAnswer());
+    EXPECT_TRUE(outcome.uploadDelivered);
+    EXPECT_EQ(slurp(dir.file("log.$$$")), call.board->captured());
+    EXPECT_EQ(call.sink.texts(), kAllStages);
+}
+
+// A call that cannot go on ends with a message that says why; what came in stays in the
+// capture, and the TNC is hung up unless the link is already down.
+TEST(CallScript, EndsThatTellWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(BoardOptions&)> board;
+        std::function<void(CallSettings&)> settings;
+        CallEnd end;
+        std::vector<std::string> inMessage;
+        std::string received;                // what the TNC got
+        std::optional<std::string> capture;  // nothing: no capture file
+    };
+    const std::string connect = "\x03\rC QQ0RBS\r\r";
+    const std::vector<Case> cases = {
+        {"no answer to the connect",
+         [](BoardOptions& b) { b.answerConnect = false; },
+         [](CallSettings& s) { s.connectTimeout = 1; },
+         CallEnd::TimedOut,
+         {"*** CONNECTED to", "1 秒"},
+         connect + "\x03\rD\r",
+         std::nullopt},
+        {"a board that never prompts",
+         [](BoardOptions& b) { b.withholdPrompt = true; },
+         [](CallSettings& s) { s.silenceTimeout = 1; },
+         CallEnd::TimedOut,
+         {"SALON>", "1 秒"},
+         connect + "\x03\rD\r",
+         kGreeting},
+        {"the TNC refuses the connect",
+         [](BoardOptions& b) { b.refuseConnect = true; },
+         [](CallSettings&) {},
+         CallEnd::Unreachable,
+         {kCallUnreachable, "Error - Invalid Command", "*** DISCONNECTED"},
+         connect,
+         std::nullopt},
+        {"the link drops in the listing",
+         [](BoardOptions& b) { b.dropLinkOn = "N1"; },
+         [](CallSettings&) {},
+         CallEnd::Failed,
+         {kCallLinkLost},
+         connect + "N1\r\r",
+         kGreeting + "SALON>\r\n*** DISCONNECTED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        BoardOptions options;
+        c.board(options);
+        CallSettings settings = defaultSettings(dir);
+        c.settings(settings);
+        Call call(options);
+        CallOutcome outcome = call.run(settings);
+        EXPECT_EQ(outcome.end, c.end);
+        for (const std::string& part : c.inMessage)
+            EXPECT_NE(outcome.message.find(part), std::string::npos) << outcome.message;
+        EXPECT_EQ(call.board->finish(), c.received);
+        if (c.capture)
+            EXPECT_EQ(slurp(dir.file("log.$$$")), *c.capture);
+        else
+            EXPECT_FALSE(existsNoCase(dir.file("log.$$$")));
+        EXPECT_FALSE(outcome.uploadDelivered);
+    }
+}
+
+TEST(UploadBytes, EachLineEndedByOneCr) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a\r\n\r\nb\r\n", "a\r\rb\r"},
+        {"x\ny\rz", "x\ry\rz\r"},
+        {std::string("x\r\ny\0z\r\n", 8), "x\ry\r"},
+        {"\n", "\r"},
+        {"", ""},
+    };
+    for (const auto& [content, sent] : cases) EXPECT_EQ(uploadBytesToSend(content), sent);
+    EXPECT_EQ(uploadBlockCount("W A\r\nt\r\n.\r\n. \r\n..\r\nW B\r\nt\r\n.\r\n"), 2u);
 }
 
 // A call's [Comm] values in one line, so that whole settings compare at once.

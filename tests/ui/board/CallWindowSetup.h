@@ -4,9 +4,11 @@
 // dialogs of a call and the call itself.
 
 #include <QByteArray>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "core/settings/Settings.h"
@@ -34,6 +36,14 @@ public:
     std::string file(const std::string& name) const { return dir_.file(name); }
     std::string workDir() const { return dir_.file("work/"); }
     std::string capturePath() const { return workDir() + "log.$$$"; }
+    // The captures kept in Calls/, in call order.
+    std::vector<std::string> keptCalls() const {
+        std::vector<std::string> kept;
+        if (!std::filesystem::exists(file("Calls"))) return kept;
+        for (const auto& entry : std::filesystem::directory_iterator(file("Calls"))) kept.push_back(entry.path());
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    }
 
     // The settings file: the user's callsign, the work directory (or `tmpDir`), the upload
     // directory, the port and any further [Comm] lines.
@@ -57,8 +67,12 @@ struct CallWindow {
         progressDialog = std::make_unique<CallProgressDialog>(form->parts(), form.get());
         uploadDialog = std::make_unique<PendingUploadDialog>(form.get());
         call = std::make_unique<BoardCall>(
-            form->parts(), [loader = &form->logLoader()] { return loader->readLog(LoadMode::CallCapture); }, live,
-            *confirmDialog, *progressDialog, *uploadDialog);
+            form->parts(),
+            [loader = &form->logLoader()](const std::string& path) {
+                const LogLoader::Reading reading = loader->readFile(path, LoadMode::CallCapture);
+                return CaptureFiling{reading.complete, reading.filed};
+            },
+            live, *confirmDialog, *progressDialog, *uploadDialog);
     }
     ~CallWindow() {
         call.reset();

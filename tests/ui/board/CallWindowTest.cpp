@@ -79,8 +79,15 @@ class CallWindowTest : public QObject {
         connect(window->progressDialog.get(), &CallProgressDialog::progressShown, this,
                 [this](const QString& text) { progress << text; });
     }
-    void callBoard() { window->call->callBoard(); }
-    void callAutomatically() { window->call->callBoardAutomatically(); }
+    // The call, until its capture is filed: the end comes through the worker's report.
+    void callBoard() {
+        window->call->callBoard();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->call->running(), 20000);
+    }
+    void callAutomatically() {
+        window->call->callBoardAutomatically();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->call->running(), 20000);
+    }
     CallConfirmDialog& confirmDialog() const { return *window->confirmDialog; }
     PendingUploadDialog& uploadDialog() const { return *window->uploadDialog; }
     CallProgressDialog& progressDialog() const { return *window->progressDialog; }
@@ -417,8 +424,9 @@ private slots:
         QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
         QVERIFY(!existsNoCase(capturePath()));
         QCOMPARE(status0(), QStringLiteral("待機中"));
-        // Nothing more went out after the cancel.
-        QTRY_COMPARE(sent(board), QByteArray("\x03\rC QQ0RBS\r\rN1\r\r"));
+        // Nothing more went out after the cancel but the TNC's hang-up.
+        QTRY_COMPARE(sent(board), QByteArray("\x03\rC QQ0RBS\r\rN1\r\r\x03\rD\r"));
+        QCOMPARE(home->keptCalls().size(), std::size_t(1));
     }
 
     void cancelBeforeTheConnectedNoticeReadsNothing() {
@@ -495,11 +503,12 @@ private slots:
         prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
         callBoard();
         QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
-        QVERIFY(existsNoCase(capturePath()));
-        QVERIFY(readFileBytes(capturePath()).value_or("").find("[SALON 0013]") != Bytes::npos);
+        QVERIFY(!existsNoCase(capturePath()));
+        QCOMPARE(home->keptCalls().size(), std::size_t(1));
+        const std::string kept = home->keptCalls().at(0);
+        QVERIFY(readFileBytes(kept).value_or("").find("[SALON 0013]") != Bytes::npos);
         const QStringList told = prompter.texts(QStringLiteral("message"));
-        QVERIFY2(std::any_of(told.begin(), told.end(),
-                             [&](const QString& t) { return t.contains(fromPath(capturePath())); }),
+        QVERIFY2(std::any_of(told.begin(), told.end(), [&](const QString& t) { return t.contains(fromPath(kept)); }),
                  qPrintable(told.join(u'\n')));
         QCOMPARE(status0(), QStringLiteral("待機中"));
     }

@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
+#include "core/board/SerialLink.h"
 #include "core/settings/Settings.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
@@ -116,6 +117,8 @@ double cancelLatencyMs(test::PtyBoard& board, const std::string& upload, const s
     CallProgressDialog term(form.parts(), &form);
     SerialLine line;
     openCallPort(line, board.path(), 19200);
+    SerialLink link(line);
+    CaptureFile captureFile;
     CallWorker worker(term);
     CallSettings settings;
     settings.boardCall = "QQ0RBS";
@@ -123,9 +126,11 @@ double cancelLatencyMs(test::PtyBoard& board, const std::string& upload, const s
     settings.listNew = "N1";
     settings.readNew = "RN0";
     settings.quit = "B";
+    settings.connectedNotice = "*** CONNECTED to";
+    settings.disconnectCommand = "D";
     settings.capturePath = capture;
     settings.uploadFile = upload;
-    worker.start(line, settings, term.beginCall());
+    worker.start(link, captureFile, settings, term.beginCall());
     while (!ready()) ::usleep(1000);
     ::usleep(200000);  // well inside the wait or the write
     QElapsedTimer clock;
@@ -133,7 +138,7 @@ double cancelLatencyMs(test::PtyBoard& board, const std::string& upload, const s
     worker.stop();
     worker.wait();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    line.closeCapture();
+    captureFile.close();
     std::filesystem::remove(capture);
     return ms;
 }

@@ -122,7 +122,11 @@ private:
             std::lock_guard lock(mutex_);
             lines_.push_back(line);
         }
-        if (line == script_.listNew) {
+        if (line == "\x03") {
+            send("\r\ncmd:");
+        } else if (line == "D") {
+            send("\r\n*** DISCONNECTED\r\ncmd:");
+        } else if (line == script_.listNew) {
             if (script_.hangUpAfterList) {
                 ::close(master_);
                 master_ = -1;
@@ -163,6 +167,13 @@ private:
             }
             pending.append(buffer, static_cast<std::size_t>(n));
             if (!linked) {
+                // The TNC's command mode answers its Ctrl-C and a hang-up at once.
+                for (const Bytes command : {Bytes("\x03\r"), Bytes("D\r")}) {
+                    for (std::size_t at; (at = pending.find(command)) != Bytes::npos;) {
+                        pending.erase(at, command.size());
+                        send(command == "D\r" ? "\r\n*** DISCONNECTED\r\ncmd:" : "\r\ncmd:");
+                    }
+                }
                 const std::size_t at = pending.find(connectLine);
                 if (at == Bytes::npos) continue;
                 pending.erase(0, at + connectLine.size());
