@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "core/capture/CaptureReader.h"
 #include "core/text/Cp932.h"
@@ -137,6 +138,8 @@ void Board::feed(const Bytes& data) {
     }
 }
 
+bool Board::takeSessionEnd() { return std::exchange(sessionEnded_, false); }
+
 Bytes Board::takeOutput() {
     Bytes out;
     out.swap(out_);
@@ -212,8 +215,10 @@ void Board::completeConnect() {
     connectPending_ = false;
     linked_ = true;
     mode_ = Mode::Ready;
-    say("");
-    say("*** CONNECTED to " + o_.boardCall);
+    if (o_.tncLines) {
+        say("");
+        say("*** CONNECTED to " + o_.boardCall);
+    }
     say(sjis("RBBS-SIM ") + o_.boardCall + sjis(" へようこそ。") + o_.myCall + sjis(" さん"));
     std::size_t unread = 0;
     for (const Bytes& token : readable()) {
@@ -255,9 +260,13 @@ void Board::boardLine(const Bytes& text) {
     } else if (t == o_.quitCommand) {
         say("");
         say(sjis("73! またどうぞ。"));
-        say("*** DISCONNECTED");
         resetToCommandMode();
         linked_ = false;
+        if (!o_.tncLines) {
+            sessionEnded_ = true;
+            return;
+        }
+        say("*** DISCONNECTED");
         out_ += "cmd:";
         return;
     } else if (upper(t.substr(0, 2)) == "W ") {

@@ -26,6 +26,7 @@ struct Options {
     bool crOnly = false;          // line ends CR alone instead of CR LF
     bool ctrlZ = false;           // a Ctrl-Z in the first article that each read-new sends
     long fillBytes = 0;           // generate unread articles of about this many bytes at start
+    bool tncLines = true;         // the TNC's own lines (connected, disconnected, cmd:) go out too
 };
 
 struct Article {
@@ -48,6 +49,8 @@ public:
     // A connect line was answered and its notice is due now (the link takes a moment).
     bool connectPending() const { return connectPending_; }
     void completeConnect();
+    // The board ended the session (its quit command) since the last look; taken away.
+    bool takeSessionEnd();
 
     // Bytes to send, taken away.
     Bytes takeOutput();
@@ -79,6 +82,7 @@ private:
     Mode mode_ = Mode::Command;
     bool connectPending_ = false;
     bool linked_ = false;  // a link to the board is up, also while the TNC is in command mode
+    bool sessionEnded_ = false;
     Bytes pendingLine_;
     Bytes out_;
     Bytes writeTarget_;

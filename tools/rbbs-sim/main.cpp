@@ -1,6 +1,6 @@
 // rbbs-sim: a TNC-2 style TNC and a board behind it, on a pseudo-terminal. Prints the path of
 // the terminal to open (and links it when asked), then serves one call after another until
-// SIGINT or SIGTERM.
+// SIGINT or SIGTERM. With --agw it is an AGW server on the loopback address instead.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "tools/common/ToolArguments.h"
+#include "tools/rbbs-sim/AgwServer.h"
 #include "tools/rbbs-sim/Board.h"
 
 namespace {
@@ -29,6 +30,8 @@ const char* kUsage =
     "                [--prompt TEXT] [--list-command CMD] [--read-command CMD] [--quit-command CMD]\n"
     "                [--rooms A,B,...] [--prompt-on-empty] [--no-prompt] [--no-connect]\n"
     "                [--nul] [--cr-only] [--ctrl-z] [--connect-delay MS] [--fill BYTES]\n"
+    "                [--agw PORT [--agw-refuse-register] [--agw-refuse-connect]\n"
+    "                 [--agw-retry-out MS] [--agw-silent] [--agw-drop-after BYTES]]\n"
     "  --ctrl-z  send a Ctrl-Z (0x1A) at the end of the first body line of the first article\n"
     "            that each read-new command sends; the article's declared size counts it\n";
 
@@ -58,12 +61,22 @@ const char* kHelp =
     "                           command sends; the article's declared size counts it\n"
     "      --connect-delay MS   answer a connect after MS milliseconds (200)\n"
     "      --fill BYTES         add unread articles of about BYTES bytes at start\n"
+    "      --agw PORT           be an AGW server on 127.0.0.1:PORT (0: any free port)\n"
+    "                           instead of the terminal: print \"agw 127.0.0.1:N\",\n"
+    "                           then a line \"connect FROM TO [via A,B]\" for each\n"
+    "                           connect; the board's callsign connects to the board\n"
+    "      --agw-refuse-register  refuse every callsign's registration\n"
+    "      --agw-refuse-connect   answer a connect with a disconnect at once\n"
+    "      --agw-retry-out MS   end a connect in a retry-out after MS milliseconds\n"
+    "      --agw-silent         connect, and let the board say nothing\n"
+    "      --agw-drop-after BYTES  close the client's socket once BYTES bytes of\n"
+    "                           the session went out\n"
     "  -h, --help               display this help and exit\n"
     "      --version            output version information and exit\n"
     "\n"
-    "Exit status: 0 when ended by a signal, 1 when the terminal could not be polled,\n"
-    "2 for a wrong command line or a terminal or state directory that cannot be\n"
-    "set up.\n";
+    "Exit status: 0 when ended by a signal, 1 when the terminal or the AGW socket\n"
+    "could not be polled, 2 for a wrong command line or a terminal, AGW port or\n"
+    "state directory that cannot be set up.\n";
 
 [[noreturn]] void fail(const std::string& what) {
     std::cerr << "rbbs-sim: " << what << "\n";
@@ -96,6 +109,8 @@ int main(int argc, char** argv) {
     std::string link;
     std::string stateDir;
     int connectDelayMs = 200;
+    std::optional<rbbs::AgwOptions> agw;
+    rbbs::AgwOptions agwFaults;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -136,6 +151,20 @@ int main(int argc, char** argv) {
             connectDelayMs = std::atoi(value().c_str());
         else if (a == "--fill")
             options.fillBytes = std::atol(value().c_str());
+        else if (a == "--agw") {
+            agw.emplace();
+            agw->port = std::atoi(value().c_str());
+            if (agw->port < 0 || agw->port > 65535) fail("--agw needs a TCP port from 0 to 65535");
+        } else if (a == "--agw-refuse-register")
+            agwFaults.refuseRegister = true;
+        else if (a == "--agw-refuse-connect")
+            agwFaults.refuseConnect = true;
+        else if (a == "--agw-retry-out")
+            agwFaults.retryOutMs = std::atoi(value().c_str());
+        else if (a == "--agw-silent")
+            agwFaults.silent = true;
+        else if (a == "--agw-drop-after")
+            agwFaults.dropAfterBytes = std::atol(value().c_str());
         else if (a == "--help" || a == "-h") {
             std::cout << kHelp;
             return 0;
@@ -158,6 +187,10 @@ int main(int argc, char** argv) {
         board.prepare();
     } catch (const std::exception& e) {
         fail(e.what());
+    }
+    if (agw) {
+        agwFaults.port = agw->port;
+        return rbbs::serveAgw(options, agwFaults);
     }
 
     int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -12,6 +12,7 @@ mirview_packages=(
   desktop-file-utils
   dbus dbus-daemon
   man-db groff-base
+  direwolf
 )
 
 mirview_install_packages() {
