@@ -271,6 +271,7 @@ private slots:
                                                        "SaveToFile=0\r\n"
                                                        "LoadLog=0\r\n"
                                                        "LoadPastLog=1\r\n"
+                                                       "LoadCalls=1\r\n"
                                                        "ToolBar=1\r\n"
                                                        "[Dir]\r\n"
                                                        "LogName=rbbs\r\n"
@@ -285,7 +286,18 @@ private slots:
                                                        "AllReadCommand=RN0\r\n"
                                                        "WaitForString=ROOM>\r\n"
                                                        "NewReadString=N1\r\n"
-                                                       "QuitRBBS=B\r\n"));
+                                                       "QuitRBBS=B\r\n"
+                                                       // The later keys follow, with the readers' defaults.
+                                                       "Link=serial\r\n"
+                                                       "AgwHost=127.0.0.1\r\n"
+                                                       "AgwPort=8000\r\n"
+                                                       "AgwRadioPort=0\r\n"
+                                                       "Via=\r\n"
+                                                       "ConnectedString=*** CONNECTED to\r\n"
+                                                       "DisconnectCommand=D\r\n"
+                                                       "TncInit=\r\n"
+                                                       "ConnectTimeout=120\r\n"
+                                                       "SilenceTimeout=300\r\n"));
         QCOMPARE(env->read("RoomList.TXT"), std::string("  1. SALON    : \xc3\xbd\xc4\r\nINFO\r\n"));
         QCOMPARE(env->state.userCall, Bytes("JA1ABC"));
         QVERIFY(env->state.loadPastLog);
