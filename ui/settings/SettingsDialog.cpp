@@ -27,6 +27,7 @@
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
 #include "ui/settings/DirectoryPicker.h"
+#include "ui/settings/LinkSetting.h"
 #include "ui/settings/SettingsPickers.h"
 
 namespace mirview {
@@ -50,9 +51,6 @@ struct LabelledRow {
     QPushButton* button = nullptr;
 };
 
-// The values of the Link setting; any other value is the serial TNC, the readers' default.
-constexpr const char* kSerialLink = "serial";
-constexpr const char* kAgwLink = "agw";
 constexpr int kLongestWaitSeconds = 86400;
 
 const QString kNoLimitHint = QStringLiteral("0 にすると時間を区切らずに待ちます");
@@ -60,14 +58,6 @@ const QString kViaField = QStringLiteral("デジピーター");
 const QString kBadViaMessage = QStringLiteral(
     "デジピーターの指定が正しくありません。\n"
     "経由する局のコールサインを ',' で区切って、七つまで入力して下さい。");
-
-bool isAgwLink(const Bytes& link) {
-    if (link.size() != 3) return false;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if ((link[i] | 0x20) != kAgwLink[i]) return false;
-    }
-    return true;
-}
 
 // A field of the later groups with its label as buddy; the label carries the mnemonic, the
 // accessible name is what a screen reader says.
@@ -569,7 +559,7 @@ std::optional<Settings> SettingsDialog::shownSettings(QString* refusedField, QSt
     values.toolBar = toolbarBox_->isChecked();
     values.loadCalls = loadCallsBox_->isChecked();
     values.call.baud = baudRateEdit_->text().toInt();
-    values.call.link = agwRouteButton_->isChecked() ? kAgwLink : kSerialLink;
+    values.call.link = linkSetting(agwRouteButton_->isChecked());
     values.call.agwPort = agwPortBox_->value();
     values.call.agwRadioPort = agwRadioPortBox_->value();
     values.call.connectTimeout = connectTimeoutBox_->value();
