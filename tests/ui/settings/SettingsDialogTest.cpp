@@ -99,6 +99,11 @@ private slots:
         const CallSettings& call = env->live.call;
         QCOMPARE(call.boardCall, Bytes());
         QCOMPARE(call.readNew + call.listNew + call.quit + call.prompt, Bytes("RN0N1BSALON>"));
+        // The later ones start at the readers' defaults, never at zero.
+        QCOMPARE(call.link + " " + call.agwHost + " " + call.connectedNotice + " " + call.disconnectCommand,
+                 Bytes("serial 127.0.0.1 *** CONNECTED to D"));
+        QCOMPARE((QList<int>{call.agwPort, call.agwRadioPort, call.connectTimeout, call.silenceTimeout}),
+                 (QList<int>{8000, 0, 120, 300}));
         QCOMPARE(edit("Baudrate")->text(), QStringLiteral("9600"));
         QCOMPARE(slider("BaudTrack")->value(), 5);
         QCOMPARE(edit("ComPort")->text(), QStringLiteral("COM1"));
