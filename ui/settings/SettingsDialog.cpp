@@ -87,7 +87,7 @@ void addFieldRows(QGridLayout* grid, QWidget* parent, std::initializer_list<Fiel
     for (const FieldRow& r : rows) {
         QLabel* label = plainLabel(QString::fromUtf8(r.label), parent);
         label->setBuddy(r.field);
-        r.field->setAccessibleName(QString::fromUtf8(r.accessibleName));
+        nameForScreenReaders(r.field, QString::fromUtf8(r.accessibleName));
         grid->addWidget(label, row, 0);
         grid->addWidget(r.field, row, 1, Qt::AlignLeft);
         ++row;

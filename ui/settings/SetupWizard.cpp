@@ -360,7 +360,7 @@ public:
         for (const auto& r : rows) {
             QLabel* label = plainLabel(QString::fromUtf8(r.label), this);
             label->setBuddy(r.field);
-            r.field->setAccessibleName(QString::fromUtf8(r.accessibleName));
+            nameForScreenReaders(r.field, QString::fromUtf8(r.accessibleName));
             // The fields stand under their route's button.
             grid->addWidget(label, r.row, 0, Qt::AlignRight);
             grid->addWidget(r.field, r.row, 1, Qt::AlignLeft);
