@@ -374,15 +374,13 @@ public:
 
     // Shows what the settings file holds, or the readers' defaults without one.
     void show(const CallSettings& call) {
-        const QString port = portList_->lineEdit()->text();
         {
-            // Filling the list would put its first device in the line.
+            // The devices present are offered; the line then shows the stored port, not the first.
             const QSignalBlocker quiet(portList_);
             portList_->clear();
             for (const std::string& device : presentSerialDevices("/dev")) portList_->addItem(fromPath(device));
             portList_->setCurrentIndex(-1);
         }
-        portList_->lineEdit()->setText(port);
         setFieldBytes(portList_->lineEdit(), call.portName);
         (isAgwLink(call.link) ? agw_ : serial_)->setChecked(true);
         setFieldBytes(host_, call.agwHost);
