@@ -482,14 +482,16 @@ private slots:
             }
             for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             focused << focusName();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            focused << focusName();
+            for (int page = 6; page <= 7; ++page) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                focused << focusName();
+            }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             return wizard.result();
         });
         Program program(prompter);
         QCOMPARE(focused, (QStringList{"NextButton1", "Edit5", "Edit6", "Edit8", "Edit9", "Memo12", "NextButton6",
-                                       "AllSetting"}));
+                                       "LinkSerial", "AllSetting"}));
         QVERIFY(fileBytes(dir->file("MIRVIEW.INI")).find("CallSign=JA1XYZ\r\n") != Bytes::npos);
     }
 

@@ -11,11 +11,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/board/BoardLink.h"
 #include "core/board/SerialDevices.h"
 #include "core/settings/SideFiles.h"
 #include "ui/common/DialogTools.h"
@@ -24,6 +27,7 @@
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
 #include "ui/settings/DirectoryPicker.h"
+#include "ui/settings/LinkSetting.h"
 #include "ui/settings/SettingsPickers.h"
 
 namespace mirview {
@@ -46,6 +50,66 @@ struct LabelledRow {
     QLineEdit* edit;
     QPushButton* button = nullptr;
 };
+
+constexpr int kLongestWaitSeconds = 86400;
+
+const QString kNoLimitHint = QStringLiteral("0 にすると時間を区切らずに待ちます");
+const QString kBadViaMessage = QStringLiteral(
+    "デジピーターの指定が正しくありません。\n"
+    "経由する局のコールサインを ',' で区切って、七つまで入力して下さい。");
+
+// The call settings as the dialog's reader defaults them, from the schema.
+CallSettings dialogDefaults() {
+    CallSettings call;
+    for (const SettingSpec& spec : settingsSchema()) {
+        for (const ReaderDefault& d : spec.readers) {
+            if (d.reader != Reader::SettingsDialog) continue;
+            if (spec.field.callText) {
+                call.*spec.field.callText = d.text;
+            } else if (spec.field.callNumber) {
+                call.*spec.field.callNumber = d.number;
+            }
+        }
+    }
+    return call;
+}
+
+// A field of the later groups with its label as buddy; the label carries the mnemonic, the
+// accessible name is what a screen reader says.
+struct FieldRow {
+    const char* label;
+    QWidget* field;
+    const char* accessibleName;
+};
+
+void addFieldRows(QGridLayout* grid, QWidget* parent, std::initializer_list<FieldRow> rows) {
+    int row = grid->rowCount();
+    for (const FieldRow& r : rows) {
+        QLabel* label = plainLabel(QString::fromUtf8(r.label), parent);
+        label->setBuddy(r.field);
+        nameForScreenReaders(r.field, QString::fromUtf8(r.accessibleName));
+        grid->addWidget(label, row, 0);
+        grid->addWidget(r.field, row, 1, Qt::AlignLeft);
+        ++row;
+    }
+}
+
+QSpinBox* spinBox(const char* objectName, int lowest, int highest, QWidget* parent) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QString::fromUtf8(objectName));
+    box->setRange(lowest, highest);
+    box->setFixedWidth(120);
+    return box;
+}
+
+// A wait in seconds where 0 waits without limit.
+QSpinBox* waitBox(const char* objectName, QWidget* parent) {
+    QSpinBox* box = spinBox(objectName, 0, kLongestWaitSeconds, parent);
+    box->setSuffix(QStringLiteral(" 秒"));
+    box->setSpecialValueText(QStringLiteral("0 (無制限)"));
+    box->setToolTip(kNoLimitHint);
+    return box;
+}
 
 }  // namespace
 
@@ -98,6 +162,11 @@ SettingsDialog::SettingsDialog(MainWindowParts& parts, DirectoryPicker& director
         {promptEdit_, SettingKey::WaitForString, "待ち判定文字列"},
         {listNewEdit_, SettingKey::NewReadString, "最新表示コマンド"},
         {quitEdit_, SettingKey::QuitRbbs, "終了コマンド"},
+        {agwHostEdit_, SettingKey::AgwHost, "AGWサーバーのホスト"},
+        {viaEdit_, SettingKey::Via, "デジピーター"},
+        {connectedNoticeEdit_, SettingKey::ConnectedString, "接続の通知"},
+        {disconnectCommandEdit_, SettingKey::DisconnectCommand, "切断コマンド"},
+        {tncInitEdit_, SettingKey::TncInit, "TNCの初期設定"},
     };
 }
 
@@ -180,6 +249,8 @@ void SettingsDialog::buildStartupPage(QWidget* page) {
     startupLayout->addWidget(loadPastLogBox_);
     startupLayout->addWidget(loadLogBox_);
     startupLayout->addWidget(saveToFileBox_);
+    loadCallsBox_ = check("LoadCalls", "起動時に過去のコールの記録を読み込む", startup);
+    startupLayout->addWidget(loadCallsBox_);
     auto* toolbar = new QGroupBox(page);
     toolbar->setObjectName(QStringLiteral("GroupBox2"));
     auto* toolbarLayout = new QVBoxLayout(toolbar);
@@ -216,7 +287,13 @@ void SettingsDialog::buildRoomsPage(QWidget* page) {
 }
 
 void SettingsDialog::buildCallPage(QWidget* page) {
-    auto* layout = new QVBoxLayout(page);
+    // The original group stands at the top left; the later groups follow it down and then
+    // down the right-hand column, which is also the keyboard's order.
+    auto* layout = new QHBoxLayout(page);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    layout->addLayout(left);
+    layout->addLayout(right);
     auto* group = new QGroupBox(QStringLiteral("通信パラメータの設定"), page);
     group->setObjectName(QStringLiteral("GroupBox3"));
     auto* grid = new QGridLayout(group);
@@ -292,11 +369,104 @@ void SettingsDialog::buildCallPage(QWidget* page) {
         grid->addWidget(r.edit, row, 1);
         ++row;
     }
-    layout->addWidget(group);
-    layout->addStretch(1);
+    left->addWidget(group);
+    left->addWidget(buildRouteGroup(page));
+    left->addStretch(1);
+    right->addWidget(serialTncGroup_ = buildSerialTncGroup(page));
+    right->addWidget(agwGroup_ = buildAgwGroup(page));
+    right->addWidget(buildPathAndLimitsGroup(page));
+    right->addStretch(1);
+    // The later controls start, like the others, with what a file without them gives.
+    showRoute(dialogDefaults());
+    enableChosenRoute();
 
     connect(baudRateSlider_, &QSlider::valueChanged, this, &SettingsDialog::baudRateSliderMoved);
     connect(commPortSlider_, &QSlider::valueChanged, this, &SettingsDialog::commPortSliderMoved);
+    connect(serialRouteButton_, &QRadioButton::toggled, this, &SettingsDialog::enableChosenRoute);
+}
+
+QGroupBox* SettingsDialog::buildRouteGroup(QWidget* page) {
+    auto* group = new QGroupBox(QStringLiteral("TNCへの接続"), page);
+    group->setObjectName(QStringLiteral("RouteGroup"));
+    auto* column = new QVBoxLayout(group);
+    serialRouteButton_ = new QRadioButton(QStringLiteral("シリアルポートのTNC"), group);
+    serialRouteButton_->setObjectName(QStringLiteral("LinkSerial"));
+    agwRouteButton_ = new QRadioButton(QStringLiteral("AGWサーバー (ソフトウェアTNC)"), group);
+    agwRouteButton_->setObjectName(QStringLiteral("LinkAgw"));
+    agwRouteButton_->setToolTip(QStringLiteral("AGWプロトコルをTCPで受け付けるソフトウェアTNC"));
+    serialRouteButton_->setChecked(true);
+    column->addWidget(serialRouteButton_);
+    column->addWidget(agwRouteButton_);
+    return group;
+}
+
+QGroupBox* SettingsDialog::buildSerialTncGroup(QWidget* page) {
+    auto* group = new QGroupBox(QStringLiteral("シリアルポートのTNC"), page);
+    group->setObjectName(QStringLiteral("SerialTncGroup"));
+    auto* grid = new QGridLayout(group);
+    connectedNoticeEdit_ =
+        addEdit("ConnectedString", 0, QStringLiteral("接続した時にTNCが出す文字列 (英字の大小は問わない)"));
+    disconnectCommandEdit_ = addEdit("DisconnectCommand", 0, QStringLiteral("接続を切るTNCのコマンド"));
+    tncInitEdit_ =
+        addEdit("TncInit", 0,
+                QStringLiteral("接続の前にTNCに送るコマンドを ';' で区切って入力 (例: 8BITCONV ON;MYCALL JA1ABC)"));
+    for (QLineEdit* edit : {connectedNoticeEdit_, disconnectCommandEdit_, tncInitEdit_}) edit->setFixedWidth(200);
+    addFieldRows(grid, group,
+                 {
+                     {"接続の通知(&N)", connectedNoticeEdit_, "接続の通知"},
+                     {"切断コマンド(&D)", disconnectCommandEdit_, "切断コマンド"},
+                     {"TNCの初期設定(&I)", tncInitEdit_, "TNCの初期設定"},
+                 });
+    return group;
+}
+
+QGroupBox* SettingsDialog::buildAgwGroup(QWidget* page) {
+    auto* group = new QGroupBox(QStringLiteral("AGWサーバー"), page);
+    group->setObjectName(QStringLiteral("AgwGroup"));
+    auto* grid = new QGridLayout(group);
+    agwHostEdit_ = addEdit("AgwHost", 0, QStringLiteral("AGWサーバーのホスト名またはアドレス"));
+    agwHostEdit_->setFixedWidth(200);
+    agwPortBox_ = spinBox("AgwPort", 1, 65535, group);
+    agwPortBox_->setToolTip(QStringLiteral("AGWサーバーのTCPポート番号"));
+    agwRadioPortBox_ = spinBox("AgwRadioPort", 0, 255, group);
+    agwRadioPortBox_->setToolTip(QStringLiteral("AGWサーバーの無線ポートの番号 (最初のポートが 0)"));
+    addFieldRows(grid, group,
+                 {
+                     {"ホスト(&H)", agwHostEdit_, "AGWサーバーのホスト"},
+                     {"ポート番号(&P)", agwPortBox_, "AGWサーバーのポート番号"},
+                     {"無線ポート(&R)", agwRadioPortBox_, "AGWサーバーの無線ポート"},
+                 });
+    return group;
+}
+
+QGroupBox* SettingsDialog::buildPathAndLimitsGroup(QWidget* page) {
+    auto* group = new QGroupBox(QStringLiteral("経路と待ち時間"), page);
+    group->setObjectName(QStringLiteral("PathAndLimitsGroup"));
+    auto* grid = new QGridLayout(group);
+    viaEdit_ = addEdit("Via", 0, QStringLiteral("経由する局のコールサインを ',' で区切って七つまで"));
+    viaEdit_->setFixedWidth(200);
+    connectTimeoutBox_ = waitBox("ConnectTimeout", group);
+    silenceTimeoutBox_ = waitBox("SilenceTimeout", group);
+    silenceTimeoutBox_->setToolTip(QStringLiteral("ボードから何も届かないまま待つ最長の時間。") + kNoLimitHint);
+    addFieldRows(grid, group,
+                 {
+                     {"デジピーター(&V)", viaEdit_, "デジピーター"},
+                     {"接続の待ち時間(&C)", connectTimeoutBox_, "接続の待ち時間"},
+                     {"無受信の待ち時間(&W)", silenceTimeoutBox_, "無受信の待ち時間"},
+                 });
+    QLabel* hint = plainLabel(kNoLimitHint, group);
+    hint->setObjectName(QStringLiteral("NoLimitHint"));
+    grid->addWidget(hint, grid->rowCount(), 0, 1, 2);
+    return group;
+}
+
+void SettingsDialog::enableChosenRoute() {
+    const bool serial = serialRouteButton_->isChecked();
+    for (QWidget* control : std::initializer_list<QWidget*>{baudRateEdit_, baudRateSlider_, commPortList_,
+                                                            commPortSlider_, serialTncGroup_}) {
+        control->setEnabled(serial);
+    }
+    agwGroup_->setEnabled(!serial);
 }
 
 SettingsFile SettingsDialog::settingsFile() const {
@@ -318,6 +488,7 @@ void SettingsDialog::showSwitches(const Settings& values) {
     saveToFileBox_->setChecked(values.saveToFile);
     loadLogBox_->setChecked(values.loadLog);
     loadPastLogBox_->setChecked(values.loadPastLog);
+    loadCallsBox_->setChecked(values.loadCalls);
 }
 
 void SettingsDialog::showSpeedAndPort(const CallSettings& call) {
@@ -365,6 +536,20 @@ void SettingsDialog::showCallSettings(const Settings& values) {
     setFieldBytes(readNewEdit_, values.call.readNew);
     setFieldBytes(promptEdit_, values.call.prompt);
     setFieldBytes(listNewEdit_, values.call.listNew);
+    showRoute(values.call);
+}
+
+void SettingsDialog::showRoute(const CallSettings& call) {
+    (isAgwLink(call.link) ? agwRouteButton_ : serialRouteButton_)->setChecked(true);
+    setFieldBytes(agwHostEdit_, call.agwHost);
+    agwPortBox_->setValue(call.agwPort);
+    agwRadioPortBox_->setValue(call.agwRadioPort);
+    setFieldBytes(viaEdit_, call.via);
+    setFieldBytes(connectedNoticeEdit_, call.connectedNotice);
+    setFieldBytes(disconnectCommandEdit_, call.disconnectCommand);
+    setFieldBytes(tncInitEdit_, call.tncInit);
+    connectTimeoutBox_->setValue(call.connectTimeout);
+    silenceTimeoutBox_->setValue(call.silenceTimeout);
 }
 
 void SettingsDialog::loadRoomList() {
@@ -389,7 +574,13 @@ std::optional<Settings> SettingsDialog::shownSettings(QString* refusedField, QSt
     values.loadLog = loadLogBox_->isChecked();
     values.loadPastLog = loadPastLogBox_->isChecked();
     values.toolBar = toolbarBox_->isChecked();
+    values.loadCalls = loadCallsBox_->isChecked();
     values.call.baud = baudRateEdit_->text().toInt();
+    values.call.link = linkSetting(agwRouteButton_->isChecked());
+    values.call.agwPort = agwPortBox_->value();
+    values.call.agwRadioPort = agwRadioPortBox_->value();
+    values.call.connectTimeout = connectTimeoutBox_->value();
+    values.call.silenceTimeout = silenceTimeoutBox_->value();
     return values;
 }
 
@@ -445,12 +636,22 @@ std::optional<SettingsDialog::Edited> SettingsDialog::collect() {
         parts_.prompter.tell(this, windowTitle(), cannotEncodeMessage(field, bad));
         return std::nullopt;
     }
+    if (!viaPathUsable(settings->call.via)) return std::nullopt;
     std::optional<Lines> rooms = memoLines(roomListMemo_, &bad);
     if (!rooms) {
         parts_.prompter.tell(this, windowTitle(), cannotEncodeMessage(QStringLiteral("ルームリスト"), bad));
         return std::nullopt;
     }
     return Edited{std::move(*settings), std::move(*rooms)};
+}
+
+bool SettingsDialog::viaPathUsable(const Bytes& via) {
+    if (parseViaPath(via)) return true;
+    parts_.prompter.tell(this, windowTitle(), kBadViaMessage);
+    // The user mends it where it stands.
+    pages_->setCurrentIndex(pages_->count() - 1);
+    viaEdit_->setFocus();
+    return false;
 }
 
 void SettingsDialog::save(const Edited& edited) {
@@ -484,15 +685,21 @@ void SettingsDialog::save(const Edited& edited) {
 std::vector<SettingsDialog::Snapshot> SettingsDialog::snapshot() const {
     std::vector<Snapshot> saved;
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        // A spin box's own line follows its value, which is kept below.
+        if (qobject_cast<QAbstractSpinBox*>(edit->parent())) continue;
         saved.push_back(
             {edit, edit->text(), edit->property(kLoadedBytesProperty), edit->property(kLoadedTextProperty)});
     }
     saved.push_back({roomListMemo_, roomListMemo_->toPlainText(), roomListMemo_->property(kLoadedBytesProperty),
                      roomListMemo_->property(kLoadedTextProperty)});
-    for (QCheckBox* box : {loadPastLogBox_, loadLogBox_, saveToFileBox_, toolbarBox_})
+    for (QAbstractButton* box :
+         std::initializer_list<QAbstractButton*>{loadPastLogBox_, loadLogBox_, saveToFileBox_, toolbarBox_,
+                                                 loadCallsBox_, serialRouteButton_, agwRouteButton_})
         saved.push_back({box, QString(), box->isChecked(), QVariant()});
     for (QSlider* slider : {baudRateSlider_, commPortSlider_})
         saved.push_back({slider, QString(), slider->value(), QVariant()});
+    for (QSpinBox* box : {agwPortBox_, agwRadioPortBox_, connectTimeoutBox_, silenceTimeoutBox_})
+        saved.push_back({box, QString(), box->value(), QVariant()});
     return saved;
 }
 
@@ -502,12 +709,16 @@ void SettingsDialog::restore(const std::vector<Snapshot>& saved) {
             edit->setText(s.text);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(s.field)) {
             memo->setPlainText(s.text);
-        } else if (auto* box = qobject_cast<QCheckBox*>(s.field)) {
-            box->setChecked(s.loadedBytes.toBool());
+        } else if (auto* box = qobject_cast<QAbstractButton*>(s.field)) {
+            // Of two route buttons only the one that was checked is set: it clears the other.
+            if (s.loadedBytes.toBool() || qobject_cast<QCheckBox*>(box)) box->setChecked(s.loadedBytes.toBool());
             continue;
         } else if (auto* slider = qobject_cast<QSlider*>(s.field)) {
             const QSignalBlocker quiet(slider);
             slider->setValue(s.loadedBytes.toInt());
+            continue;
+        } else if (auto* number = qobject_cast<QSpinBox*>(s.field)) {
+            number->setValue(s.loadedBytes.toInt());
             continue;
         }
         s.field->setProperty(kLoadedBytesProperty, s.loadedBytes);

@@ -18,8 +18,11 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QGroupBox;
 class QPushButton;
+class QRadioButton;
 class QSlider;
+class QSpinBox;
 class QTabWidget;
 
 namespace mirview {
@@ -60,6 +63,12 @@ private:
     void buildStartupPage(QWidget* page);
     void buildRoomsPage(QWidget* page);
     void buildCallPage(QWidget* page);
+    // The groups of the call page below the original one: the route, each route's own
+    // settings, and the path and time limits both routes share.
+    QGroupBox* buildRouteGroup(QWidget* page);
+    QGroupBox* buildSerialTncGroup(QWidget* page);
+    QGroupBox* buildAgwGroup(QWidget* page);
+    QGroupBox* buildPathAndLimitsGroup(QWidget* page);
     QLineEdit* addEdit(const char* objectName, int maxLength = 0, const QString& hint = QString());
 
     SettingsFile settingsFile() const;
@@ -67,6 +76,9 @@ private:
     void showSwitches(const Settings& values);
     void showCallSettings(const Settings& values);
     void showSpeedAndPort(const CallSettings& call);
+    void showRoute(const CallSettings& call);
+    // The controls of the route not chosen are disabled.
+    void enableChosenRoute();
     // Fills the port field's list with the serial devices present; its text stays.
     void offerSerialDevices();
     void loadRoomList();
@@ -76,6 +88,8 @@ private:
     void updateLive();
     // The values to save, or nothing after telling the user which field cannot be written.
     std::optional<Edited> collect();
+    // Whether the digipeater path is one a call can use; if not, says so and shows the field.
+    bool viaPathUsable(const Bytes& via);
     void confirm();
     void save(const Edited& edited);
     std::vector<Snapshot> snapshot() const;
@@ -103,7 +117,8 @@ private:
     QPushButton *pickUploadDirButton_ = nullptr, *pickLogDirButton_ = nullptr, *pickWorkDirButton_ = nullptr,
                 *pickEditorButton_ = nullptr;
     // Start-up and toolbar.
-    QCheckBox *loadPastLogBox_ = nullptr, *loadLogBox_ = nullptr, *saveToFileBox_ = nullptr, *toolbarBox_ = nullptr;
+    QCheckBox *loadPastLogBox_ = nullptr, *loadLogBox_ = nullptr, *saveToFileBox_ = nullptr, *toolbarBox_ = nullptr,
+              *loadCallsBox_ = nullptr;
     // Rooms.
     QLineEdit* mailNodeLine_ = nullptr;
     QPlainTextEdit* roomListMemo_ = nullptr;
@@ -114,6 +129,13 @@ private:
     QSlider *baudRateSlider_ = nullptr, *commPortSlider_ = nullptr;
     // The port field's list of devices; its line is commPortEdit_.
     QComboBox* commPortList_ = nullptr;
+    // The route to the TNC, each route's own settings, and what both routes share.
+    QRadioButton *serialRouteButton_ = nullptr, *agwRouteButton_ = nullptr;
+    QGroupBox *serialTncGroup_ = nullptr, *agwGroup_ = nullptr;
+    QLineEdit *connectedNoticeEdit_ = nullptr, *disconnectCommandEdit_ = nullptr, *tncInitEdit_ = nullptr,
+              *agwHostEdit_ = nullptr, *viaEdit_ = nullptr;
+    QSpinBox *agwPortBox_ = nullptr, *agwRadioPortBox_ = nullptr, *connectTimeoutBox_ = nullptr,
+             *silenceTimeoutBox_ = nullptr;
     std::string deviceRoot_ = "/dev";
     QPushButton *okButton_ = nullptr, *cancelButton_ = nullptr;
     // Every text field, in the order "完了" checks them.

@@ -1,6 +1,8 @@
 #include "ui/settings/SettingsPickers.h"
 
+#include <QAbstractSpinBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -41,6 +43,13 @@ std::optional<Lines> pickRoomListFile(Prompter& prompter, QWidget* parent, const
     } catch (const FileError& error) {
         prompter.reportError(parent, fromPath(error.what()));
         return std::nullopt;
+    }
+}
+
+void nameForScreenReaders(QWidget* field, const QString& accessibleName) {
+    field->setAccessibleName(accessibleName);
+    if (qobject_cast<QAbstractSpinBox*>(field)) {
+        if (auto* line = field->findChild<QLineEdit*>()) line->setAccessibleName(accessibleName);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The pickers the settings dialog and the setup wizard share: the small picture buttons beside
-// their fields, the editor program, and a room definition file for the room list.
+// their fields, the editor program, and a room definition file for the room list; and the
+// naming of their fields for a screen reader.
 
 #include <QString>
 #include <optional>
@@ -27,5 +28,9 @@ std::optional<QString> pickEditorProgram(Prompter& prompter, QWidget* parent, co
 // reporting a file that cannot be read.
 std::optional<Lines> pickRoomListFile(Prompter& prompter, QWidget* parent, const QString& filter,
                                       const QString& initialName, const QString& programDir);
+
+// Gives `field` the name a screen reader says; a spin box's own line gets it too, since it is
+// what the keyboard is in.
+void nameForScreenReaders(QWidget* field, const QString& accessibleName);
 
 }  // namespace mirview

@@ -1,16 +1,21 @@
 #include "ui/settings/SetupWizard.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextCursor>
 #include <optional>
 
+#include "core/board/SerialDevices.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
 #include "resources/Pictures.h"
@@ -20,16 +25,25 @@
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
 #include "ui/settings/DirectoryPicker.h"
+#include "ui/settings/LinkSetting.h"
 #include "ui/settings/SettingsPickers.h"
 
 namespace mirview {
 
 namespace {
 
-constexpr int kPages = 7;
+constexpr int kPages = 8;
 
-// The sections whose keys the wizard writes; the call's [Comm] is the settings dialog's.
-constexpr std::initializer_list<const char*> kWizardSections = {"Data", "Dir", "Font"};
+// The sections of a fresh settings file.
+constexpr std::initializer_list<const char*> kFreshSections = {"Data", "Dir", "Font", "Comm"};
+// The keys the wizard asks for or sets, which it writes into a settings file that is there; the
+// rest of [Comm] stays the settings dialog's, and a key added later keeps what the user chose.
+constexpr std::initializer_list<SettingKey> kWizardKeys = {
+    SettingKey::CallSign,    SettingKey::Inyou,   SettingKey::Sign,       SettingKey::SaveToFile, SettingKey::LoadLog,
+    SettingKey::LoadPastLog, SettingKey::ToolBar, SettingKey::EditorPath, SettingKey::TmpDir,     SettingKey::LogPath,
+    SettingKey::LogName,     SettingKey::UpFile,  SettingKey::FontName,   SettingKey::FontSize,   SettingKey::CommPort,
+    SettingKey::Link,        SettingKey::AgwHost, SettingKey::AgwPort,
+};
 
 const QString kNoCallsignMessage = QStringLiteral(
     "コールサインが入力されていません。\n"
@@ -62,6 +76,11 @@ const char* const kHelp[kPages - 1] = {
     "付けることができます。ただし、コメントの中に他のルーム名を書かないで下さい。"
     "コメントがルームと見なされてしまいます。\n"
     "　「ファイルから読み込む」を押すと、ファイルからルーム名を読み込みます。",
+
+    "　ボードを呼び出す時に使うTNCを選んで下さい。\n"
+    "　シリアルポートにつないだTNCを使う時は、そのポートを入力して下さい。例: /dev/ttyUSB0\n"
+    "　ソフトウェアTNC (Dire Wolf など) を使う時は、AGWサーバーを選んで、そのホストとポート番号を"
+    "入力して下さい。",
 };
 
 QFont minchoFont() {
@@ -300,10 +319,99 @@ private:
     QPlainTextEdit* rooms_;
 };
 
-// Page 7: the summary of what "[完了]" writes.
+// Page 7: the way to the TNC: a serial port, or an AGW server (a software TNC) by host and port.
+class CallRoutePage : public WizardPage {
+public:
+    explicit CallRoutePage(QWidget* parent) : WizardPage(7, Place::NotLast, parent) {
+        addHelp(QString::fromUtf8(kHelp[6]));
+        serial_ = new QRadioButton(QStringLiteral("シリアルポートのTNC"), this);
+        serial_->setObjectName(QStringLiteral("LinkSerial"));
+        serial_->setChecked(true);
+        // Any serial device can be named, so the port field offers the devices present and
+        // takes typing as well.
+        portList_ = new QComboBox(this);
+        portList_->setObjectName(QStringLiteral("ComPortList"));
+        portList_->setEditable(true);
+        portList_->setInsertPolicy(QComboBox::NoInsert);
+        portList_->lineEdit()->setObjectName(QStringLiteral("ComPort"));
+        portList_->setMinimumWidth(260);
+        agw_ = new QRadioButton(QStringLiteral("AGWサーバー (ソフトウェアTNC)"), this);
+        agw_->setObjectName(QStringLiteral("LinkAgw"));
+        host_ = lineEdit("AgwHost", this);
+        host_->setFixedWidth(200);
+        port_ = new QSpinBox(this);
+        port_->setObjectName(QStringLiteral("AgwPort"));
+        port_->setRange(1, 65535);
+        port_->setFixedWidth(120);
+
+        auto* grid = new QGridLayout;
+        grid->addWidget(serial_, 0, 0, 1, 2);
+        grid->addWidget(agw_, 2, 0, 1, 2);
+        const struct {
+            int row;
+            const char* label;
+            QWidget* field;
+            const char* accessibleName;
+        } rows[] = {
+            {1, "ポート(&P):", portList_, "TNCのシリアルポート"},
+            {3, "ホスト(&H):", host_, "AGWサーバーのホスト"},
+            {4, "ポート番号(&N):", port_, "AGWサーバーのポート番号"},
+        };
+        for (const auto& r : rows) {
+            QLabel* label = plainLabel(QString::fromUtf8(r.label), this);
+            label->setBuddy(r.field);
+            nameForScreenReaders(r.field, QString::fromUtf8(r.accessibleName));
+            // The fields stand under their route's button.
+            grid->addWidget(label, r.row, 0, Qt::AlignRight);
+            grid->addWidget(r.field, r.row, 1, Qt::AlignLeft);
+        }
+        grid->setColumnMinimumWidth(0, 120);
+        box()->addLayout(grid);
+        addNavigation(Fields::AtTop);
+        connect(serial_, &QRadioButton::toggled, this, &CallRoutePage::enableChosenRoute);
+        enableChosenRoute();
+    }
+
+    // Shows what the settings file holds, or the readers' defaults without one.
+    void show(const CallSettings& call) {
+        {
+            // The devices present are offered; the line then shows the stored port, not the first.
+            const QSignalBlocker quiet(portList_);
+            portList_->clear();
+            for (const std::string& device : presentSerialDevices("/dev")) portList_->addItem(fromPath(device));
+            portList_->setCurrentIndex(-1);
+        }
+        setFieldBytes(portList_->lineEdit(), call.portName);
+        (isAgwLink(call.link) ? agw_ : serial_)->setChecked(true);
+        setFieldBytes(host_, call.agwHost);
+        port_->setValue(call.agwPort);
+    }
+    bool agwChosen() const { return agw_->isChecked(); }
+    QLineEdit* serialPort() const { return portList_->lineEdit(); }
+    QLineEdit* host() const { return host_; }
+    int port() const { return port_->value(); }
+
+private:
+    void enableChosenRoute() {
+        const bool serial = serial_->isChecked();
+        portList_->setEnabled(serial);
+        host_->setEnabled(!serial);
+        port_->setEnabled(!serial);
+        // The keyboard starts on the route chosen.
+        setFirstField(serial ? serial_ : agw_);
+    }
+
+    QRadioButton* serial_;
+    QRadioButton* agw_;
+    QComboBox* portList_;
+    QLineEdit* host_;
+    QSpinBox* port_;
+};
+
+// Page 8: the summary of what "[完了]" writes.
 class SummaryPage : public WizardPage {
 public:
-    explicit SummaryPage(QWidget* parent) : WizardPage(7, Place::Last, parent) {
+    explicit SummaryPage(QWidget* parent) : WizardPage(8, Place::Last, parent) {
         QLabel* done = helpLabel(QStringLiteral("以上でログビュワーの設定が完了しました。"), this);
         done->setObjectName(QStringLiteral("Label1"));
         QLabel* check = helpLabel(QStringLiteral("　全ての設定を確認したら、右下の完了を押して下さい。"
@@ -355,6 +463,7 @@ SetupWizard::SetupWizard(MainWindowParts& parts, DirectoryPicker& directoryPicke
                                                 "アップロードファイルのディレクトリを選ぶ"},
                                                parts_, directoryPicker, pages_));
     addPage(roomListPage_ = new RoomListPage(parts_, pages_));
+    addPage(callRoutePage_ = new CallRoutePage(pages_));
     addPage(summaryPage_ = new SummaryPage(pages_));
 
     connect(pages_, &QStackedWidget::currentChanged, this, &SetupWizard::showPage);
@@ -378,6 +487,9 @@ void SetupWizard::runOnFirstStart() {
         const std::string& path;
         ~RemoveFlag() { removeNoCase(path); }
     } removeFlag{flag};
+    // The way to the TNC starts as the settings file has it, or with the readers' defaults.
+    callRoutePage_->show(
+        SettingsFile(parts_.state.settingsPath(), parts_.state.executableDir).read(Reader::SettingsDialog).call);
     pages_->setCurrentIndex(0);
     showPage(0);
     setResult(QDialog::Rejected);
@@ -401,7 +513,7 @@ void SetupWizard::goForward() {
     const int index = pages_->currentIndex();
     if (index + 1 >= pages_->count()) return;
     if (pageList_[index] == callsignPage_ && !callsignGiven()) return;
-    if (pageList_[index] == roomListPage_) buildSummary();
+    if (pageList_[index + 1] == summaryPage_) buildSummary();
     pages_->setCurrentIndex(index + 1);
 }
 
@@ -423,6 +535,13 @@ void SetupWizard::buildSummary() {
         QStringLiteral("●ルームリスト"),
     };
     lines << roomListPage_->rooms()->toPlainText().split(u'\n');
+    lines << QStringLiteral("●TNCへの接続");
+    if (callRoutePage_->agwChosen()) {
+        lines << QStringLiteral("AGWサーバー: ") + callRoutePage_->host()->text() + u':' +
+                     QString::number(callRoutePage_->port());
+    } else {
+        lines << QStringLiteral("シリアルポートのTNC: ") + callRoutePage_->serialPort()->text();
+    }
     summaryPage_->showSummary(lines);
 }
 
@@ -431,16 +550,21 @@ void SetupWizard::finish() {
     struct Field {
         const QLineEdit* edit;
         const char* name;
-        Bytes Settings::*into;
+        SettingKey into;
     };
     const Field fields[] = {
-        {callsignPage_->callsign(), "コールサイン", &Settings::callSign},
-        {programsPage_->editor(), "テキストエディタ", &Settings::editorPath},
-        {programsPage_->workDir(), "作業用ディレクトリ", &Settings::tmpDir},
-        {logDirPage_->directory(), "ログがあるディレクトリ", &Settings::logPath},
-        {uploadDirPage_->directory(), "アップロードファイルがあるディレクトリ", &Settings::upFile},
+        {callsignPage_->callsign(), "コールサイン", SettingKey::CallSign},
+        {programsPage_->editor(), "テキストエディタ", SettingKey::EditorPath},
+        {programsPage_->workDir(), "作業用ディレクトリ", SettingKey::TmpDir},
+        {logDirPage_->directory(), "ログがあるディレクトリ", SettingKey::LogPath},
+        {uploadDirPage_->directory(), "アップロードファイルがあるディレクトリ", SettingKey::UpFile},
+        {callRoutePage_->serialPort(), "TNCのシリアルポート", SettingKey::CommPort},
+        {callRoutePage_->host(), "AGWサーバーのホスト", SettingKey::AgwHost},
     };
-    Settings fresh;
+    // A fresh file gives every key the wizard does not set its readers' default, never an empty
+    // or zero value: read without a settings file, these are the defaults. (A file that is there
+    // keeps those keys, and only the wizard's own are written into it.)
+    Settings fresh = SettingsFile(parts_.state.settingsPath(), parts_.state.executableDir).read(Reader::SettingsDialog);
     QString bad;
     for (const Field& f : fields) {
         std::optional<Bytes> bytes = fieldBytes(f.edit, &bad);
@@ -448,8 +572,10 @@ void SetupWizard::finish() {
             parts_.prompter.tell(this, windowTitle(), cannotEncodeMessage(QString::fromUtf8(f.name), bad));
             return;
         }
-        fresh.*f.into = *bytes;
+        textSetting(fresh, f.into) = *bytes;
     }
+    fresh.call.link = linkSetting(callRoutePage_->agwChosen());
+    fresh.call.agwPort = callRoutePage_->port();
     std::optional<Lines> rooms = memoLines(roomListPage_->rooms(), &bad);
     if (!rooms) {
         parts_.prompter.tell(this, windowTitle(), cannotEncodeMessage(QStringLiteral("ルームリスト"), bad));
@@ -480,19 +606,12 @@ void SetupWizard::finish() {
 void SetupWizard::writeSettings(const Settings& values) const {
     const std::string path = parts_.state.settingsPath();
     if (!existsNoCase(path)) {
-        // No [Comm] section: the call's keys take their readers' defaults until the settings
-        // dialog is confirmed once.
-        writeLinesAtomic(resolveNoCase(path), freshSettingsFile(values, kWizardSections));
+        writeLinesAtomic(resolveNoCase(path), freshSettingsFile(values, kFreshSections));
         return;
     }
-    // An existing file keeps everything the wizard does not ask about, the call's [Comm]
-    // section above all: only the wizard's own keys are set, each where it stands.
-    const SettingsFile file(path, parts_.state.executableDir);
-    for (const SettingSpec& spec : settingsSchema()) {
-        for (const char* section : kWizardSections) {
-            if (std::string(spec.section) == section) file.write(values, {spec.key});
-        }
-    }
+    // An existing file keeps everything the wizard does not ask about, the rest of the call's
+    // [Comm] section above all: only the wizard's own keys are set, each where it stands.
+    SettingsFile(path, parts_.state.executableDir).write(values, kWizardKeys);
 }
 
 }  // namespace mirview

@@ -1,8 +1,8 @@
 #pragma once
-// The setup wizard of a first run: seven pages that ask for the callsign, the editor, the work,
-// log and upload directories and the room list, then write the room list and the settings: a
-// fresh settings file when there is none, else its own keys into the file there, which keeps the
-// rest. It does not go on without a callsign.
+// The setup wizard of a first run: eight pages that ask for the callsign, the editor, the work,
+// log and upload directories, the room list and the way to the TNC, then write the room list and
+// the settings: a fresh settings file when there is none, else its own keys into the file there,
+// which keeps the rest. It does not go on without a callsign.
 // It runs at start only while the first-run flag file exists, and deletes that file as it closes.
 
 #include <QDialog>
@@ -60,6 +60,7 @@ class CallsignPage;
 class ProgramsPage;
 class DirectoryPage;
 class RoomListPage;
+class CallRoutePage;
 class SummaryPage;
 
 class SetupWizard : public QDialog {
@@ -90,6 +91,7 @@ private:
     DirectoryPage* logDirPage_ = nullptr;
     DirectoryPage* uploadDirPage_ = nullptr;
     RoomListPage* roomListPage_ = nullptr;
+    CallRoutePage* callRoutePage_ = nullptr;
     SummaryPage* summaryPage_ = nullptr;
 };
 

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <filesystem>
 
@@ -97,6 +99,11 @@ private slots:
         const CallSettings& call = env->live.call;
         QCOMPARE(call.boardCall, Bytes());
         QCOMPARE(call.readNew + call.listNew + call.quit + call.prompt, Bytes("RN0N1BSALON>"));
+        // The later ones start at the readers' defaults, never at zero.
+        QCOMPARE(call.link + " " + call.agwHost + " " + call.connectedNotice + " " + call.disconnectCommand,
+                 Bytes("serial 127.0.0.1 *** CONNECTED to D"));
+        QCOMPARE((QList<int>{call.agwPort, call.agwRadioPort, call.connectTimeout, call.silenceTimeout}),
+                 (QList<int>{8000, 0, 120, 300}));
         QCOMPARE(edit("Baudrate")->text(), QStringLiteral("9600"));
         QCOMPARE(slider("BaudTrack")->value(), 5);
         QCOMPARE(edit("ComPort")->text(), QStringLiteral("COM1"));
@@ -271,6 +278,7 @@ private slots:
                                                        "SaveToFile=0\r\n"
                                                        "LoadLog=0\r\n"
                                                        "LoadPastLog=1\r\n"
+                                                       "LoadCalls=1\r\n"
                                                        "ToolBar=1\r\n"
                                                        "[Dir]\r\n"
                                                        "LogName=rbbs\r\n"
@@ -285,7 +293,18 @@ private slots:
                                                        "AllReadCommand=RN0\r\n"
                                                        "WaitForString=ROOM>\r\n"
                                                        "NewReadString=N1\r\n"
-                                                       "QuitRBBS=B\r\n"));
+                                                       "QuitRBBS=B\r\n"
+                                                       // The later keys follow, with the readers' defaults.
+                                                       "Link=serial\r\n"
+                                                       "AgwHost=127.0.0.1\r\n"
+                                                       "AgwPort=8000\r\n"
+                                                       "AgwRadioPort=0\r\n"
+                                                       "Via=\r\n"
+                                                       "ConnectedString=*** CONNECTED to\r\n"
+                                                       "DisconnectCommand=D\r\n"
+                                                       "TncInit=\r\n"
+                                                       "ConnectTimeout=120\r\n"
+                                                       "SilenceTimeout=300\r\n"));
         QCOMPARE(env->read("RoomList.TXT"), std::string("  1. SALON    : \xc3\xbd\xc4\r\nINFO\r\n"));
         QCOMPARE(env->state.userCall, Bytes("JA1ABC"));
         QVERIFY(env->state.loadPastLog);
@@ -294,6 +313,193 @@ private slots:
         QVERIFY(env->parts.toolbarShown());
         QVERIFY(env->toolbar.isVisibleTo(&env->window));
         QCOMPARE(env->live.sign, Bytes("de JA1ABC \xc3\xbd\xc4"));
+    }
+
+    // Each later control shows its key as stored, or the reader's default when the key is
+    // missing, and "完了" writes what it shows: as it was when left alone, or as changed.
+    void laterControlsShowAndWriteTheirKeys_data() {
+        QTest::addColumn<QString>("controlName");
+        QTest::addColumn<QByteArray>("stored");  // the file's line; empty: no such key
+        QTest::addColumn<QString>("shown");      // text, number, or "on"/"off"
+        QTest::addColumn<QString>("changeTo");   // empty: left alone
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray none;
+        QTest::newRow("host") << "AgwHost" << QByteArray("AgwHost=192.168.1.5") << "192.168.1.5"
+                              << "ham-pc.local" << QByteArray("AgwHost=ham-pc.local");
+        QTest::newRow("host default") << "AgwHost" << none << "127.0.0.1"
+                                      << "" << QByteArray("AgwHost=127.0.0.1");
+        QTest::newRow("server port") << "AgwPort" << QByteArray("AgwPort=8001") << "8001"
+                                     << "8010" << QByteArray("AgwPort=8010");
+        QTest::newRow("server port default") << "AgwPort" << none << "8000"
+                                             << "" << QByteArray("AgwPort=8000");
+        QTest::newRow("radio port") << "AgwRadioPort" << QByteArray("AgwRadioPort=1") << "1"
+                                    << "2" << QByteArray("AgwRadioPort=2");
+        QTest::newRow("digipeaters") << "Via" << QByteArray("Via=JA1DIG-1,JA2DIG") << "JA1DIG-1,JA2DIG"
+                                     << "JA1ABC, JA2XYZ-3" << QByteArray("Via=JA1ABC, JA2XYZ-3");
+        QTest::newRow("connected notice, Shift-JIS kept")
+            << "ConnectedString" << QByteArray("ConnectedString=\x90\xda\x91\xb1") << "接続"
+            << "" << QByteArray("ConnectedString=\x90\xda\x91\xb1");
+        QTest::newRow("connected notice default") << "ConnectedString" << none << "*** CONNECTED to"
+                                                  << "Connected to" << QByteArray("ConnectedString=Connected to");
+        QTest::newRow("disconnect command") << "DisconnectCommand" << QByteArray("DisconnectCommand=DISC") << "DISC"
+                                            << "D" << QByteArray("DisconnectCommand=D");
+        QTest::newRow("set-up commands") << "TncInit" << none << ""
+                                         << "8BITCONV ON;MYCALL JA1ABC"
+                                         << QByteArray("TncInit=8BITCONV ON;MYCALL JA1ABC");
+        QTest::newRow("connect limit") << "ConnectTimeout" << QByteArray("ConnectTimeout=60") << "60"
+                                       << "0" << QByteArray("ConnectTimeout=0");
+        QTest::newRow("connect limit default") << "ConnectTimeout" << none << "120"
+                                               << "" << QByteArray("ConnectTimeout=120");
+        QTest::newRow("silence limit off") << "SilenceTimeout" << QByteArray("SilenceTimeout=0") << "0"
+                                           << "86400" << QByteArray("SilenceTimeout=86400");
+        QTest::newRow("silence limit default") << "SilenceTimeout" << none << "300"
+                                               << "" << QByteArray("SilenceTimeout=300");
+        QTest::newRow("kept calls off") << "LoadCalls" << QByteArray("LoadCalls=0") << "off"
+                                        << "on" << QByteArray("LoadCalls=1");
+        QTest::newRow("kept calls default") << "LoadCalls" << none << "on"
+                                            << "" << QByteArray("LoadCalls=1");
+        QTest::newRow("route agw") << "LinkAgw" << QByteArray("Link=agw") << "on"
+                                   << "" << QByteArray("Link=agw");
+        QTest::newRow("route in capitals") << "LinkAgw" << QByteArray("Link=AGW") << "on"
+                                           << "" << QByteArray("Link=agw");
+        QTest::newRow("route default") << "LinkSerial" << none << "on"
+                                       << "" << QByteArray("Link=serial");
+        QTest::newRow("route unknown") << "LinkSerial" << QByteArray("Link=kiss") << "on"
+                                       << "" << QByteArray("Link=serial");
+        QTest::newRow("route changed to agw") << "LinkAgw" << QByteArray("Link=serial") << "off"
+                                              << "on" << QByteArray("Link=agw");
+        QTest::newRow("route changed to serial") << "LinkSerial" << QByteArray("Link=agw") << "off"
+                                                 << "on" << QByteArray("Link=serial");
+    }
+    void laterControlsShowAndWriteTheirKeys() {
+        QFETCH(QString, controlName);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, changeTo);
+        QFETCH(QByteArray, written);
+        const std::string section = controlName == QStringLiteral("LoadCalls") ? "[Data]\r\n" : "[Comm]\r\n";
+        writeSettings(stored.isEmpty() ? "" : section + stored.toStdString() + "\r\n");
+        const QByteArray name = controlName.toUtf8();
+        openAndConfirm([&] {
+            QWidget* field = control<QWidget>(*dialog, name.constData());
+            if (auto* line = qobject_cast<QLineEdit*>(field)) {
+                QCOMPARE(line->text(), shown);
+                if (!changeTo.isEmpty() || controlName == QStringLiteral("TncInit")) line->setText(changeTo);
+            } else if (auto* number = qobject_cast<QSpinBox*>(field)) {
+                QCOMPARE(QString::number(number->value()), shown);
+                if (!changeTo.isEmpty()) number->setValue(changeTo.toInt());
+            } else if (auto* button = qobject_cast<QAbstractButton*>(field)) {
+                QCOMPARE(button->isChecked() ? QStringLiteral("on") : QStringLiteral("off"), shown);
+                if (!changeTo.isEmpty()) button->click();
+            } else {
+                QFAIL("a control of an unknown kind");
+            }
+        });
+        const std::string settings = env->read("MIRVIEW.INI");
+        QVERIFY2(settings.find(written.toStdString() + "\r\n") != std::string::npos, settings.c_str());
+        QVERIFY(env->prompter.texts(QStringLiteral("message")).isEmpty());
+    }
+
+    // The controls of the route not chosen are disabled; those both routes use never are.
+    void onlyTheChosenRoutesControlsAreEnabled() {
+        writeSettings("[Comm]\r\nLink=agw\r\n");
+        const QStringList serialOnly{"Baudrate",        "BaudTrack",         "ComPortList", "ComTrack",
+                                     "ConnectedString", "DisconnectCommand", "TncInit"};
+        const QStringList agwOnly{"AgwHost", "AgwPort", "AgwRadioPort"};
+        const QStringList shared{"RbbsCall",       "AllRead",        "N1",         "quit",   "waitst", "Via",
+                                 "ConnectTimeout", "SilenceTimeout", "LinkSerial", "LinkAgw"};
+        auto enabled = [&](const QStringList& names) {
+            QStringList on;
+            for (const QString& name : names) {
+                if (control<QWidget>(*dialog, qPrintable(name))->isEnabled()) on << name;
+            }
+            return on;
+        };
+        openAndConfirm([&] {
+            QCOMPARE(enabled(serialOnly), QStringList());
+            QCOMPARE(enabled(agwOnly), agwOnly);
+            QCOMPARE(enabled(shared), shared);
+            control<QRadioButton>(*dialog, "LinkSerial")->click();
+            QCOMPARE(enabled(serialOnly), serialOnly);
+            QCOMPARE(enabled(agwOnly), QStringList());
+            QCOMPARE(enabled(shared), shared);
+        });
+        QVERIFY(QString::fromStdString(env->read("MIRVIEW.INI")).contains(QStringLiteral("Link=serial\r\n")));
+    }
+
+    // Each later control has a label that is its buddy, with a mnemonic, a name a screen reader
+    // says, and its place in the keyboard's order after the original controls of the page.
+    void laterControlsAreLabelledAndInTheTabOrder() {
+        const QStringList later{"ConnectedString", "DisconnectCommand", "TncInit", "AgwHost",
+                                "AgwPort",         "AgwRadioPort",      "Via",     "ConnectTimeout",
+                                "SilenceTimeout"};
+        for (const QString& name : later) {
+            QWidget* field = control<QWidget>(*dialog, qPrintable(name));
+            QLabel* label = nullptr;
+            for (QLabel* candidate : dialog->findChildren<QLabel*>()) {
+                if (candidate->buddy() == field) label = candidate;
+            }
+            QVERIFY2(label, qPrintable(name));
+            QVERIFY2(label->text().contains(u'&'), qPrintable(label->text()));
+            QVERIFY2(!field->accessibleName().isEmpty(), qPrintable(name));
+            QVERIFY2(field->focusPolicy() & Qt::TabFocus, qPrintable(name));
+        }
+        QVERIFY(!control<QLabel>(*dialog, "NoLimitHint")->text().isEmpty());
+        QVERIFY(control<QSpinBox>(*dialog, "ConnectTimeout")->toolTip().contains(u'0'));
+        QCOMPARE(control<QSpinBox>(*dialog, "SilenceTimeout")->maximum(), 86400);
+        QCOMPARE(control<QSpinBox>(*dialog, "ConnectTimeout")->minimum(), 0);
+        QCOMPARE(control<QRadioButton>(*dialog, "LinkSerial")->text(), QStringLiteral("シリアルポートのTNC"));
+        QCOMPARE(control<QRadioButton>(*dialog, "LinkAgw")->text(), QStringLiteral("AGWサーバー (ソフトウェアTNC)"));
+        QCOMPARE(box("LoadCalls")->text(), QStringLiteral("起動時に過去のコールの記録を読み込む"));
+        QCOMPARE(box("LoadCalls")->parentWidget(), box("CheckBox3")->parentWidget());
+
+        // The keyboard's order: the original controls, the route, then the later fields.
+        QStringList order;
+        const QStringList wanted = QStringList{"waitst", "LinkSerial", "LinkAgw"} + later + QStringList{"OkButton"};
+        QWidget* at = edit("waitst");
+        for (int steps = 0; steps < 200 && order.size() < wanted.size(); ++steps, at = at->nextInFocusChain()) {
+            QWidget* named = at;
+            // A spin box's own line stands for it.
+            if (qobject_cast<QAbstractSpinBox*>(at->parentWidget())) named = at->parentWidget();
+            if (wanted.contains(named->objectName()) && !order.contains(named->objectName()))
+                order << named->objectName();
+        }
+        QCOMPARE(order, wanted);
+    }
+
+    // A digipeater path a call cannot use is refused on "完了" with a message, and the field is
+    // shown for mending; nothing is written until it is mended.
+    void anUnusableDigipeaterPathIsRefused_data() {
+        QTest::addColumn<QString>("via");
+        QTest::newRow("eight") << "D1,D2,D3,D4,D5,D6,D7,D8";
+        QTest::newRow("empty between commas") << "JA1DIG,,JA2DIG";
+        QTest::newRow("trailing comma") << "JA1DIG,";
+        QTest::newRow("blank callsign") << "JA1DIG, ,JA2DIG";
+        QTest::newRow("two words") << "JA1DIG JA2DIG";
+    }
+    void anUnusableDigipeaterPathIsRefused() {
+        QFETCH(QString, via);
+        bool stayedOpen = false;
+        int pageShown = -1;
+        QWidget* focused = nullptr;
+        env->prompter.dialogs.push_back([&](QDialog& d) {
+            edit("Via")->setText(via);
+            button("OkButton")->click();
+            stayedOpen = d.result() == QDialog::Rejected;
+            pageShown = control<QTabWidget>(*dialog, "TabbedNotebook1")->currentIndex();
+            focused = d.focusWidget();
+            edit("Via")->setText(QStringLiteral("D1,D2,D3,D4,D5,D6,D7"));  // seven go
+            button("OkButton")->click();
+            return d.result();
+        });
+        dialog->openSettings();
+        QVERIFY(stayedOpen);
+        QCOMPARE(pageShown, 3);
+        QCOMPARE(focused, static_cast<QWidget*>(edit("Via")));
+        const QStringList messages = env->prompter.texts(QStringLiteral("message"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(QStringLiteral("デジピーター")), qPrintable(messages[0]));
+        QVERIFY(env->read("MIRVIEW.INI").find("Via=D1,D2,D3,D4,D5,D6,D7\r\n") != std::string::npos);
     }
 
     void openingLoadsTheFileAndTheThirdBoxSavesToFile() {
@@ -344,7 +550,8 @@ private slots:
     }
     void cancelAndCloseBoxRestoreTheFieldsAndWriteNothing() {
         QFETCH(bool, closeBox);
-        const std::string settings = "[Data]\r\nSign=de OLD\r\nToolBar=0\r\n[Comm]\r\nCommPort=COM3\r\n";
+        const std::string settings =
+            "[Data]\r\nSign=de OLD\r\nToolBar=0\r\n[Comm]\r\nCommPort=COM3\r\nLink=agw\r\nAgwPort=8001\r\n";
         writeSettings(settings);
         env->parts.showToolbar(true);
         env->prompter.dialogs.push_back([&](QDialog& d) {
@@ -352,6 +559,10 @@ private slots:
             edit("tmpdir")->setText(QStringLiteral("/elsewhere/"));
             slider("ComTrack")->setValue(1);
             box("CheckBox4")->setChecked(false);
+            box("LoadCalls")->setChecked(false);
+            control<QRadioButton>(*dialog, "LinkSerial")->click();
+            control<QSpinBox>(*dialog, "AgwPort")->setValue(9000);
+            edit("Via")->setText(QStringLiteral("JA1DIG"));
             rooms()->setPlainText(QStringLiteral("typed"));
             if (closeBox) {
                 d.show();
@@ -368,6 +579,12 @@ private slots:
         QCOMPARE(edit("ComPort")->text(), QStringLiteral("COM3"));
         QCOMPARE(slider("ComTrack")->value(), 3);
         QVERIFY(box("CheckBox4")->isChecked());
+        QVERIFY(box("LoadCalls")->isChecked());
+        QVERIFY(control<QRadioButton>(*dialog, "LinkAgw")->isChecked());
+        QVERIFY(control<QSpinBox>(*dialog, "AgwPort")->isEnabled());
+        QCOMPARE(control<QSpinBox>(*dialog, "AgwPort")->value(), 8001);
+        QCOMPARE(edit("Via")->text(), QString());
+        QCOMPARE(env->live.call.link + env->live.call.via, Bytes("agw"));
         QCOMPARE(rooms()->toPlainText(), QStringLiteral("ルームリストが開けません"));
         QCOMPARE(env->read("MIRVIEW.INI"), settings);
         QCOMPARE(env->read("RoomList.TXT"), std::string("<missing>"));

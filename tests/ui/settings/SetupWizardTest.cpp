@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <filesystem>
 
@@ -95,7 +97,7 @@ private slots:
     void walksThroughAndWritesBothFilesByteForByte() {
         flag();
         writeFileAtomic(env->dir.file("ROOMLIST.TXT"), "OLD\r\n");
-        QString summary;
+        QString summary, portShown;
         run([&](QDialog& d) {
             [&] {
                 QCOMPARE(d.windowTitle(), QStringLiteral("ミルカログビュワーのセットアップウィザード"));
@@ -117,12 +119,16 @@ private slots:
             button("SpeedButton8")->click();  // cancelled: the field is left alone
             next();
             next();
-            button("BackButton7")->click();
+            portShown = edit("ComPort")->text();
+            edit("ComPort")->setText(QStringLiteral("/dev/ttyUSB0"));
+            next();
+            button("BackButton8")->click();
             next();  // the summary is built again, not added to
             summary = control<QPlainTextEdit>(d, "AllSetting")->toPlainText();
             button("FinishButton")->click();
             return d.result();
         });
+        QCOMPARE(portShown, QStringLiteral("COM1"));  // the readers' default
         QCOMPARE(summary.split(u'\n').mid(0, 8), (QStringList{
                                                      QStringLiteral("コールサイン: JA1ABC"),
                                                      QStringLiteral("テキストエディタ: /opt/mirview/bin/mirview-edit"),
@@ -133,7 +139,9 @@ private slots:
                                                      QStringLiteral("                "),
                                                      QStringLiteral("●ルームリスト"),
                                                  }));
-        QCOMPARE(summary.split(u'\n').size(), 8 + 9);
+        QCOMPARE(summary.split(u'\n').size(), 8 + 9 + 2);
+        QCOMPARE(summary.split(u'\n').mid(17),
+                 (QStringList{QStringLiteral("●TNCへの接続"), QStringLiteral("シリアルポートのTNC: /dev/ttyUSB0")}));
         QCOMPARE(env->read("MIRVIEW.INI"), std::string("[Data]\r\n"
                                                        "CallSign=JA1ABC\r\n"
                                                        "Inyou=>\r\n"
@@ -142,6 +150,7 @@ private slots:
                                                        "LoadLog=0\r\n"
                                                        "LoadPastLog=0\r\n"
                                                        "ToolBar=1\r\n"
+                                                       "LoadCalls=1\r\n"
                                                        "\r\n"
                                                        "[Dir]\r\n"
                                                        "EditorPath=/opt/mirview/bin/mirview-edit\r\n"
@@ -152,7 +161,30 @@ private slots:
                                                        "\r\n"
                                                        "[Font]\r\n"
                                                        "Name=Terminal\r\n"
-                                                       "Size=10\r\n"));
+                                                       "Size=10\r\n"
+                                                       "\r\n"
+                                                       // The call's keys the wizard does not ask
+                                                       // for, with the readers' defaults.
+                                                       "[Comm]\r\n"
+                                                       "BaudRate=19200\r\n"
+                                                       "CommPort=/dev/ttyUSB0\r\n"
+                                                       "RbbsCall=QQ0RBS\r\n"
+                                                       "AllReadCommand=RN0\r\n"
+                                                       "WaitForString=SALON>\r\n"
+                                                       "NewReadString=N1\r\n"
+                                                       "QuitRBBS=B\r\n"
+                                                       "AutoCallMinutes=0\r\n"
+                                                       "AutoUpload=0\r\n"
+                                                       "Link=serial\r\n"
+                                                       "AgwHost=127.0.0.1\r\n"
+                                                       "AgwPort=8000\r\n"
+                                                       "AgwRadioPort=0\r\n"
+                                                       "Via=\r\n"
+                                                       "ConnectedString=*** CONNECTED to\r\n"
+                                                       "DisconnectCommand=D\r\n"
+                                                       "TncInit=\r\n"
+                                                       "ConnectTimeout=120\r\n"
+                                                       "SilenceTimeout=300\r\n"));
         // The existing room list is replaced under its own name.
         QCOMPARE(env->read("ROOMLIST.TXT"), kDefaultRoomList);
         QVERIFY(!std::filesystem::exists(env->dir.file("RoomList.txt")));
@@ -185,7 +217,7 @@ private slots:
         run([&](QDialog& d) {
             next();
             edit("Edit5")->setText(QStringLiteral("JA1ABC"));
-            forwardTo(7);
+            forwardTo(8);
             button("FinishButton")->click();
             return d.result();
         });
@@ -205,6 +237,10 @@ private slots:
                                                        "CommPort=/dev/ttyUSB0\r\n"
                                                        "RbbsCall=JA1RBS\r\n"
                                                        "AutoCallMinutes=15\r\n"
+                                                       // The way to the TNC is asked for.
+                                                       "Link=serial\r\n"
+                                                       "AgwHost=127.0.0.1\r\n"
+                                                       "AgwPort=8000\r\n"
                                                        "\r\n"
                                                        "[Font]\r\n"
                                                        "Name=Terminal\r\n"
@@ -221,6 +257,116 @@ private slots:
                                                        "UpFile=\r\n"));
         QCOMPARE(env->read("RoomList.txt"), kDefaultRoomList);
         QVERIFY(!flagExists());
+    }
+
+    // The page of the way to the TNC starts as the settings file has it (or with the readers'
+    // defaults), and "[完了]" writes the route chosen with its fields.
+    void theWayToTheTncIsAskedFor_data() {
+        QTest::addColumn<QByteArray>("stored");  // the settings file there; empty: none
+        QTest::addColumn<QString>("shown");      // the route, port, host and server port shown
+        QTest::addColumn<QString>("route");      // the route button pressed; empty: none
+        QTest::addColumn<QString>("portText");   // typed into the port field; empty: left alone
+        QTest::addColumn<QString>("hostText");   // typed into the host field; empty: left alone
+        QTest::addColumn<int>("serverPort");     // set on the server port; 0: left alone
+        QTest::addColumn<QString>("summaryLine");
+        QTest::addColumn<QByteArray>("comm");  // the [Comm] keys the wizard writes, in order
+        QTest::newRow("serial port typed")
+            << QByteArray() << "serial COM1 127.0.0.1 8000"
+            << ""
+            << "/dev/ttyACM0"
+            << "" << 0 << "シリアルポートのTNC: /dev/ttyACM0"
+            << QByteArray("CommPort=/dev/ttyACM0\r\n*Link=serial\r\nAgwHost=127.0.0.1\r\nAgwPort=8000\r\n");
+        QTest::newRow("software TNC") << QByteArray() << "serial COM1 127.0.0.1 8000"
+                                      << "LinkAgw"
+                                      << ""
+                                      << "192.168.0.7" << 8001 << "AGWサーバー: 192.168.0.7:8001"
+                                      << QByteArray(
+                                             "CommPort=COM1\r\n*Link=agw\r\nAgwHost=192.168.0.7\r\nAgwPort=8001\r\n");
+        QTest::newRow("from the file there")
+            << QByteArray("[Comm]\r\nCommPort=/dev/ttyUSB1\r\nLink=AGW\r\nAgwHost=direwolf\r\nAgwPort=8010\r\n")
+            << "agw /dev/ttyUSB1 direwolf 8010"
+            << ""
+            << ""
+            << "" << 0 << "AGWサーバー: direwolf:8010"
+            << QByteArray("CommPort=/dev/ttyUSB1\r\nLink=agw\r\nAgwHost=direwolf\r\nAgwPort=8010\r\n");
+        QTest::newRow("back to serial")
+            << QByteArray("[Comm]\r\nLink=agw\r\n") << "agw COM1 127.0.0.1 8000"
+            << "LinkSerial"
+            << "/dev/ttyS1"
+            << "" << 0 << "シリアルポートのTNC: /dev/ttyS1"
+            << QByteArray("Link=serial\r\nCommPort=/dev/ttyS1\r\nAgwHost=127.0.0.1\r\nAgwPort=8000\r\n");
+    }
+    void theWayToTheTncIsAskedFor() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, route);
+        QFETCH(QString, portText);
+        QFETCH(QString, hostText);
+        QFETCH(int, serverPort);
+        flag();
+        if (!stored.isEmpty()) writeSettings(stored.toStdString());
+        QString shown, summary;
+        QStringList enabled;
+        run([&](QDialog& d) {
+            forwardTo(7);
+            auto* agw = control<QRadioButton>(d, "LinkAgw");
+            auto* serverPortBox = control<QSpinBox>(d, "AgwPort");
+            shown = QStringList{agw->isChecked() ? "agw" : "serial", edit("ComPort")->text(), edit("AgwHost")->text(),
+                                QString::number(serverPortBox->value())}
+                        .join(u' ');
+            if (!route.isEmpty()) control<QRadioButton>(d, qPrintable(route))->click();
+            if (!portText.isEmpty()) edit("ComPort")->setText(portText);
+            if (!hostText.isEmpty()) edit("AgwHost")->setText(hostText);
+            if (serverPort) serverPortBox->setValue(serverPort);
+            for (const char* name : {"ComPortList", "AgwHost", "AgwPort"}) {
+                if (control<QWidget>(d, name)->isEnabled()) enabled << QString::fromUtf8(name);
+            }
+            next();
+            summary = control<QPlainTextEdit>(d, "AllSetting")->toPlainText();
+            button("FinishButton")->click();
+            return d.result();
+        });
+        QTEST(shown, "shown");
+        // Only the chosen route's fields can be used.
+        const bool agwChosen = summary.section(u'\n', -1).startsWith(QStringLiteral("AGW"));
+        QCOMPARE(enabled, agwChosen ? (QStringList{"AgwHost", "AgwPort"}) : QStringList{"ComPortList"});
+        QTEST(summary.section(u'\n', -1), "summaryLine");
+        QCOMPARE(summary.section(u'\n', -2, -2), QStringLiteral("●TNCへの接続"));
+        // The keys stand in the file in this order (a '*' marks where others may come between).
+        QFETCH(QByteArray, comm);
+        const std::string settings = env->read("MIRVIEW.INI");
+        std::size_t at = settings.find("[Comm]\r\n");
+        QVERIFY2(at != std::string::npos, settings.c_str());
+        for (QByteArray part : comm.split('*')) {
+            const std::size_t found = settings.find(part.toStdString(), at);
+            QVERIFY2(found != std::string::npos,
+                     qPrintable(QString::fromLatin1(part) + u'\n' + QString::fromStdString(settings)));
+            at = found + part.size();
+        }
+    }
+
+    // The page's fields have labels that are their buddies, names a screen reader says and
+    // places in the keyboard's order, route by route.
+    void theWayToTheTncIsLabelledAndInTheTabOrder() {
+        for (const char* name : {"ComPortList", "AgwHost", "AgwPort"}) {
+            QWidget* field = control<QWidget>(*wizard, name);
+            QLabel* label = nullptr;
+            for (QLabel* candidate : wizard->findChildren<QLabel*>()) {
+                if (candidate->buddy() == field) label = candidate;
+            }
+            QVERIFY2(label && label->text().contains(u'&'), name);
+            QVERIFY2(!field->accessibleName().isEmpty(), name);
+        }
+        QCOMPARE(control<QRadioButton>(*wizard, "LinkSerial")->text(), QStringLiteral("シリアルポートのTNC"));
+        QCOMPARE(control<QRadioButton>(*wizard, "LinkAgw")->text(), QStringLiteral("AGWサーバー (ソフトウェアTNC)"));
+        const QStringList wanted{"LinkSerial", "ComPort", "LinkAgw", "AgwHost", "AgwPort", "NextButton7"};
+        QStringList order;
+        QWidget* at = control<QWidget>(*wizard, "LinkSerial");
+        for (int steps = 0; steps < 100 && order.size() < wanted.size(); ++steps, at = at->nextInFocusChain()) {
+            QWidget* named = qobject_cast<QAbstractSpinBox*>(at->parentWidget()) ? at->parentWidget() : at;
+            if (wanted.contains(named->objectName()) && !order.contains(named->objectName()))
+                order << named->objectName();
+        }
+        QCOMPARE(order, wanted);
     }
 
     // Without a callsign the wizard says why and shows the callsign page, whether it is left
@@ -242,7 +388,7 @@ private slots:
         run([&](QDialog& d) {
             next();
             if (atFinish) {
-                forwardTo(7);
+                forwardTo(8);
                 edit("Edit5")->setText(callsign);
                 button("FinishButton")->click();
             } else {
@@ -255,7 +401,7 @@ private slots:
                 existsNoCase(env->dir.file("MIRVIEW.INI")) || existsNoCase(env->dir.file("RoomList.txt"));
             // With a callsign it goes on to the end.
             edit("Edit5")->setText(QStringLiteral("JA1ABC"));
-            forwardTo(7);
+            forwardTo(8);
             button("FinishButton")->click();
             return d.result();
         });
@@ -334,9 +480,9 @@ private slots:
         std::filesystem::create_directory(env->dir.file(blocked.toStdString()));
         bool stayedOnLastPage = false;
         run([&](QDialog& d) {
-            forwardTo(7);
+            forwardTo(8);
             button("FinishButton")->click();
-            stayedOnLastPage = d.result() == QDialog::Rejected && page() == 7;
+            stayedOnLastPage = d.result() == QDialog::Rejected && page() == 8;
             return d.result();
         });
         QVERIFY(stayedOnLastPage);
@@ -356,7 +502,7 @@ private slots:
         run([&](QDialog& d) {
             next();
             edit("Edit5")->setText(QStringLiteral("JA\u00e91"));
-            for (int i = 0; i < 5; ++i) next();
+            for (int i = 0; i < 6; ++i) next();
             button("FinishButton")->click();
             return d.result();
         });
@@ -372,24 +518,25 @@ private slots:
         flag();
         QStringList defaults, focused;
         run([&](QDialog& d) {
-            for (int number = 1; number <= 7; ++number) {
+            for (int number = 1; number <= 8; ++number) {
                 QStringList isDefault;
                 for (QPushButton* b : d.findChildren<QPushButton*>()) {
                     if (b->isDefault()) isDefault << b->objectName();
                 }
                 defaults << isDefault.join(u',');
                 focused << (d.focusWidget() ? d.focusWidget()->objectName() : QString());
-                if (number < 7) forwardTo(number + 1);
+                if (number < 8) forwardTo(number + 1);
             }
             return int(QDialog::Rejected);
         });
         QCOMPARE(defaults, (QStringList{"NextButton1", "NextButton2", "NextButton3", "NextButton4", "NextButton5",
-                                        "NextButton6", "FinishButton"}));
-        QCOMPARE(focused, (QStringList{"NextButton1", "Edit5", "Edit6", "Edit8", "Edit9", "Memo12", "AllSetting"}));
+                                        "NextButton6", "NextButton7", "FinishButton"}));
+        QCOMPARE(focused, (QStringList{"NextButton1", "Edit5", "Edit6", "Edit8", "Edit9", "Memo12", "LinkSerial",
+                                       "AllSetting"}));
     }
 
     void pagesCarryTheirTexts() {
-        for (int number = 1; number <= 6; ++number) {
+        for (int number = 1; number <= 7; ++number) {
             const QString help = control<QLabel>(*wizard, qPrintable(QStringLiteral("HelpText%1").arg(number)))->text();
             for (const QString& paragraph : help.split(u'\n'))
                 QVERIFY2(paragraph.startsWith(u'\u3000'), qPrintable(paragraph));
