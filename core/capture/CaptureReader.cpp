@@ -1,6 +1,5 @@
 #include "core/capture/CaptureReader.h"
 
-#include <sys/stat.h>
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -295,21 +294,8 @@ Bytes articleNodeText(const ArticleHeader& header) {
     return text;
 }
 
-std::optional<CaptureReader::FileIdentity> CaptureReader::memberFileIdentity() const {
-    struct stat st {};
-    if (::stat(resolveNoCase(state_.memberPath()).c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
-                        static_cast<long long>(st.st_size),
-                        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
-}
-
 std::size_t CaptureReader::takeInFileMembers() {
-    const std::optional<FileIdentity> now = memberFileIdentity();
-    if (!now || now == membersSeen_) return 0;
-    // A file replaced while it is read is read again next time: what is kept is the older
-    // identity.
-    membersSeen_ = now;
-    const std::optional<Lines> onFile = readListFile(state_.memberPath());
+    const std::optional<Lines> onFile = memberFile_.readIfChanged(state_.memberPath());
     if (!onFile) return 0;
     // memberKey keeps the length, so equal keys are the same member.
     std::unordered_set<Bytes> known;
@@ -327,8 +313,7 @@ std::size_t CaptureReader::takeInFileMembers() {
 
 void CaptureReader::writeMembers() {
     takeInFileMembers();
-    writeLinesAtomic(state_.memberPath(), state_.members);
-    membersSeen_ = memberFileIdentity();
+    memberFile_.finish(state_.memberPath(), state_.members);
 }
 
 template <class Source>
@@ -337,7 +322,8 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
     ReadResult& result = last_;
     BulkInsert bulk(state_.outline);
     // What another program on the data directory added comes first, so that an author it
-    // already filed is no new member here.
+    // already filed is no new member here. The list may have changed since the last reading.
+    memberFile_.forgetWritten();
     takeInFileMembers();
     // A member longer than an author can be is never the same member as one.
     MemberKeySet memberKeys;
@@ -379,7 +365,8 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
         if (memberKeys.insert(shortMemberKey(header.author)) && canBeMember(header.author)) {
             state_.members.emplace_back(header.author);
             const std::size_t known = state_.members.size();
-            writeMembers();
+            takeInFileMembers();
+            memberFile_.write(state_.memberPath(), state_.members);
             knowMembersFrom(known);  // taken in from the file on the way
         }
 

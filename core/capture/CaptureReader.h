@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/outline/ProgramState.h"
+#include "core/settings/MemberFile.h"
 
 namespace mirview {
 
@@ -63,11 +64,12 @@ public:
     // the files, but its slot holds no text.
     bool keepTexts = true;
 
-    // Reads a capture already in memory. Writes Member.txt whenever an author is added and
-    // extends Past$$$.Log after each archived article. Throws FileError when one of them cannot
-    // be written; what was filed until then stays filed. The outline sends one reset notice for
-    // the whole reading. Member.txt is not written at the end: the caller does that with
-    // writeMembers(), also for a reading that found nothing to read.
+    // Reads a capture already in memory. Writes Member.txt whenever an author is added (appended
+    // to, not yet flushed, while it is the file this reader wrote) and extends Past$$$.Log after
+    // each archived article. Throws FileError when one of them cannot be written; what was filed
+    // until then stays filed. The outline sends one reset notice for the whole reading.
+    // Member.txt is not finished at the end: the caller does that with writeMembers(), also for
+    // a reading that found nothing to read.
     ReadResult readText(std::string_view text, LoadMode mode, bool saveToFile);
     // The same on a file (its name matched without regard to case), read piece by piece so that
     // a large capture is never held twice. Throws FileError when it cannot be opened or read.
@@ -75,9 +77,9 @@ public:
     // where it is a byte of its line.
     ReadResult readFile(const std::string& path, LoadMode mode, bool saveToFile);
 
-    // Writes the whole member list to Member.txt (the end of every reading), after taking in
-    // the members another program on the same data directory wrote there since this reader last
-    // saw the file.
+    // Makes Member.txt hold the whole member list and flushes it (the end of every reading),
+    // after taking in the members another program on the same data directory wrote there since
+    // this reader last saw the file.
     void writeMembers();
     // Appends to the member list, in file order, every member of Member.txt it lacks (letter
     // case ignored): what another program added. Reads the file only when it changed since this
@@ -92,19 +94,9 @@ private:
     template <class Source>
     ReadResult read(Source& lines, LoadMode mode, bool saveToFile);
 
-    // Which Member.txt this reader last wrote or read: a file replaced since is another's.
-    struct FileIdentity {
-        unsigned long long device = 0;
-        unsigned long long inode = 0;
-        long long size = 0;
-        long long modifiedNs = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-    std::optional<FileIdentity> memberFileIdentity() const;
-
     ProgramState& state_;
     ReadResult last_;
-    std::optional<FileIdentity> membersSeen_;
+    MemberFile memberFile_;
 };
 
 }  // namespace mirview

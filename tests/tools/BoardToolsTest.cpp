@@ -19,6 +19,7 @@
 #include "core/board/CallScript.h"
 #include "core/outline/ProgramState.h"
 #include "core/settings/SideFiles.h"
+#include "core/text/Cp932.h"
 #include "core/text/TextFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -207,6 +208,34 @@ TEST(BoardTools, CallsInARowFileTheArticlesAndAWrittenMessageComesBack) {
     progress.push_back("mirview-call: nothing was filed; the capture is kept: " + kept[2]);
     EXPECT_EQ(lines(third->err()), progress);
     EXPECT_NE(readFileBytes(kept[1]).value_or("").find("My new rig"), std::string::npos);
+}
+
+TEST(BoardTools, AFillOfMoreThanTenThousandArticlesKeepsEveryOneAndACallFilesThemAll) {
+    // About 2.1 KB an article: past the 9,999 that four digits can name.
+    SimSetup setup({"--fill", "22000000"});
+    ASSERT_EQ(setup.slave.rfind("/dev/pts/", 0), 0u) << setup.slave;
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(setup.dir.file("board/TEST"))) {
+        (void)entry;
+        ++files;
+    }
+    ASSERT_GT(files, 10000u);
+    // Numbered from 1 without a gap, each file the article of its own number.
+    const Bytes title = utf8ToCp932("大量の記事 ").value();
+    for (std::size_t number : {std::size_t{1}, std::size_t{9999}, std::size_t{10000}, std::size_t{10001}, files}) {
+        SCOPED_TRACE(number);
+        char name[32];
+        std::snprintf(name, sizeof name, "board/TEST/%04zu.TXT", number);
+        const Lines article = readLinesOrThrow(setup.dir.file(name));
+        ASSERT_GE(article.size(), 3u);
+        EXPECT_EQ(article[0], "JG1FIL");
+        EXPECT_EQ(article[2], title + std::to_string(number - 1));
+    }
+
+    auto call = setup.call(false, {"--summary"});
+    ASSERT_EQ(call->wait(), 0) << call->err();
+    // The five seeded room articles and the mail, then every article of the fill.
+    EXPECT_EQ(call->out(), "{\"filed\":" + std::to_string(files + 6) + ",\"mail\":1,\"members\":6}\n");
 }
 
 TEST(BoardTools, StreamWithNulBytesCrLineEndsAndEchoedPromptsIsFiledWhole) {

@@ -45,6 +45,38 @@ std::size_t bodySize(const Article& a) {
     return n;
 }
 
+// An article's file: its number with at least four digits, so that numbers past 9999 get a
+// longer name of their own instead of the name of an earlier article.
+std::string articleFileName(int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d.TXT", number);
+    return name;
+}
+
+// The number an article's file name holds; 0 for another file.
+int articleNumberOf(const std::string& name) {
+    constexpr std::size_t kSuffix = 4;  // ".TXT"
+    if (name.size() < 4 + kSuffix || name.compare(name.size() - kSuffix, kSuffix, ".TXT") != 0) return 0;
+    const std::string digits = name.substr(0, name.size() - kSuffix);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::atoi(digits.c_str());
+}
+
+// The lines of an article's file.
+std::vector<Bytes> articleLines(const Article& a) {
+    std::vector<Bytes> lines = {a.author, a.date, a.title};
+    lines.insert(lines.end(), a.body.begin(), a.body.end());
+    return lines;
+}
+
+// A generated article's file, written plainly: no flush of its own.
+void writeFillArticle(const std::string& path, const Article& a) {
+    const Bytes text = mirview::joinLinesCrLf(articleLines(a));
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (!f || std::fclose(f) != 0 || !written) throw mirview::FileError(path, "cannot write");
+}
+
 struct Seed {
     const char* token;
     const char* author;
@@ -103,7 +135,10 @@ void Board::prepare() {
         store(upper(o_.myCall), mail);
         mirview::appendToFile(o_.stateDir + "READ.TXT", "");
     }
+    // The fill is generated test data, written before the board serves: each file plainly, with
+    // no flush of its own, so that a large fill takes seconds rather than a flush per article.
     int number = nextNumber("TEST");
+    if (o_.fillBytes > 0) fs::create_directories(o_.stateDir + "TEST");
     for (long filled = 0, n = 0; filled < o_.fillBytes; ++n) {
         Article a;
         a.author = "JG1FIL";
@@ -113,7 +148,7 @@ void Board::prepare() {
             a.body.push_back(sjis("これは試験用の記事です。同じ内容の行が続きます。") + std::to_string(i));
         }
         filled += static_cast<long>(bodySize(a) + 2 * a.body.size() + 60);
-        store("TEST", a, number++);
+        writeFillArticle(o_.stateDir + "TEST/" + articleFileName(number++), a);
     }
 }
 
@@ -362,10 +397,8 @@ std::vector<Article> Board::articles(const Bytes& token) const {
     std::vector<Article> list;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(o_.stateDir + token, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.size() != 8 || name.substr(4) != ".TXT") continue;
         Article a;
-        a.number = std::atoi(name.substr(0, 4).c_str());
+        a.number = articleNumberOf(e.path().filename().string());
         std::vector<Bytes> lines;
         try {
             lines = mirview::readLinesOrThrow(e.path().string());
@@ -410,8 +443,7 @@ int Board::nextNumber(const Bytes& token) const {
     int number = 1;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(o_.stateDir + token, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.size() == 8 && name.substr(4) == ".TXT") number = std::max(number, std::atoi(name.c_str()) + 1);
+        number = std::max(number, articleNumberOf(e.path().filename().string()) + 1);
     }
     return number;
 }
@@ -420,11 +452,7 @@ void Board::store(const Bytes& token, const Article& a) { store(token, a, nextNu
 
 void Board::store(const Bytes& token, const Article& a, int number) {
     fs::create_directories(o_.stateDir + token);
-    char name[16];
-    std::snprintf(name, sizeof name, "%04d.TXT", number % 10000);
-    std::vector<Bytes> lines = {a.author, a.date, a.title};
-    lines.insert(lines.end(), a.body.begin(), a.body.end());
-    mirview::writeLinesAtomic(o_.stateDir + token + "/" + name, lines);
+    mirview::writeLinesAtomic(o_.stateDir + token + "/" + articleFileName(number), articleLines(a));
 }
 
 }  // namespace rbbs

@@ -6,6 +6,9 @@
 #include <unistd.h>
 #include <csignal>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/compose/Reply.h"
 #include "core/compose/UploadFile.h"
@@ -47,6 +50,67 @@ TEST_F(UploadFileTest, OlderLinesFollowUnchangedWithCrLf) {
     EXPECT_EQ(fileBytes(upload()),
               "W SALON\r\nt\r\n\r\n.\r\n\x83\x41\x01\x82\r\n\r\n"
               "W QA\r\nold title\r\nbody\r\n.\r\n\r\nlast\r\n");
+}
+
+TEST_F(UploadFileTest, TheOldBytesFollowTheNewBlockAsTheyStand) {
+    const Lines block = {"W SALON", "t", "."};
+    const Bytes blockBytes = "W SALON\r\nt\r\n.\r\n";
+    const struct {
+        const char* name;
+        std::optional<Bytes> old;  // nothing: no upload file yet
+        Bytes after;               // what follows the new block
+    } cases[] = {
+        {"no upload file", std::nullopt, ""},
+        {"an empty file", "", ""},
+        {"every line with its CR LF", "W QA\r\nold\r\n.\r\n", "W QA\r\nold\r\n.\r\n"},
+        {"a last line without its line end", "W QA\r\nold\r\n.", "W QA\r\nold\r\n.\r\n"},
+        {"a last line of one byte", "x", "x\r\n"},
+        {"empty lines only", "\r\n\r\n", "\r\n\r\n"},
+        {"NUL, Ctrl-Z and double-byte text", Bytes("a\0b\x1a\r\n\x83\x41\r\n", 10),
+         Bytes("a\0b\x1a\r\n\x83\x41\r\n", 10)},
+        {"a lone CR at the end", "old\r", "old\r\n"},
+        {"a lone LF first", "\nold\r\n", "\r\nold\r\n"},
+        {"a lone CR before a CR LF", "a\r\r\nb", "a\r\n\r\nb\r\n"},
+        {"LF CR", "\n\r", "\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(upload());
+        if (c.old) writeFileAtomic(upload(), *c.old);
+        prependLinesToFile(upload(), block);
+        EXPECT_EQ(fileBytes(upload()), blockBytes + c.after);
+    }
+}
+
+TEST_F(UploadFileTest, TheOldPartIsTheOldLinesEachWithCrLf) {
+    // Every text of up to four bytes of a letter, CR and LF: the result is the new block, then
+    // the old file's lines, each with CR LF.
+    const char alphabet[] = {'a', '\r', '\n'};
+    std::vector<Bytes> texts = {""};
+    for (std::size_t from = 0; texts[from].size() < 4; ++from) {
+        for (char c : alphabet) texts.push_back(texts[from] + c);
+    }
+    for (const Bytes& old : texts) {
+        SCOPED_TRACE(::testing::PrintToString(old));
+        writeFileAtomic(upload(), old);
+        prependLinesToFile(upload(), {"new"});
+        EXPECT_EQ(fileBytes(upload()), "new\r\n" + joinLinesCrLf(splitLines(old)));
+    }
+}
+
+TEST_F(UploadFileTest, ALargeFileIsKeptByteForByte) {
+    Bytes old;
+    for (int i = 0; old.size() < (3u << 20); ++i) old += "line " + std::to_string(i) + " \x83\x41\r\n";
+    const struct {
+        Bytes last;   // what the file ends with after its CR LF lines
+        Bytes after;  // what those bytes become
+    } ends[] = {{"", ""}, {"no line end", "no line end\r\n"}, {"\n", "\r\n"}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.last);
+        writeFileAtomic(upload(), old + end.last);
+        prependLinesToFile(upload(), {"W SALON", "."});
+        EXPECT_EQ(fileBytes(upload()), "W SALON\r\n.\r\n" + old + end.after);
+    }
 }
 
 TEST_F(UploadFileTest, AnExistingFileOfAnyLetterCaseIsTheUploadFile) {
@@ -103,6 +167,25 @@ TEST_F(UploadFileTest, AFailedWriteLeavesTheOldContentWhole) {
     EXPECT_EQ(fileBytes(upload()), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("up")), std::filesystem::directory_iterator()),
               1);
+}
+
+TEST_F(UploadFileTest, AFailedWriteLeavesAnOldFileOfAnyShapeAsItWas) {
+    for (const Bytes& old : {Bytes("W QA\r\nlast line without its end"), Bytes("lone\nline\rends\r\n"), Bytes()}) {
+        SCOPED_TRACE(old);
+        writeFileAtomic(upload(), old);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = old.size() + 4;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        EXPECT_THROW(prependLinesToFile(upload(), {"W INFO", "more than four bytes", "."}), FileError);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(fileBytes(upload()), old);
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(dir.file("up")), std::filesystem::directory_iterator()),
+            1);
+    }
 }
 
 TEST_F(UploadFileTest, AnUploadFileThatCannotBeReadIsNotReplaced) {
