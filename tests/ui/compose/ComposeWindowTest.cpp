@@ -628,6 +628,46 @@ private slots:
         QVERIFY(fresh);
     }
 
+    void enterInTheCallsignFieldAddsTheCallsign_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter);
+    }
+
+    void enterInTheCallsignFieldAddsTheCallsign() {
+        QFETCH(int, key);
+        QStringList afterFirst, afterSecond;
+        QString typedKept;
+        bool stayedOpen = false;
+        prompter->dialogs.push_back([&](QDialog& dialog) {
+            dialog.show();
+            const AddresseeControls controls(dialog);
+            const auto enter = [&](const QString& callsign) {
+                controls.candidate->setFocus();
+                controls.candidate->clear();
+                QTest::keyClicks(controls.candidate, callsign);
+                QTest::keyClick(controls.candidate, Qt::Key(key));
+                QStringList recipients;
+                for (int i = 0; i < controls.recipients->count(); ++i)
+                    recipients << controls.recipients->item(i)->text();
+                return recipients;
+            };
+            afterFirst = enter(QStringLiteral("JR1ABC"));
+            // "編集開始" is enabled now: a second Enter still only adds.
+            afterSecond = enter(QStringLiteral("JA1ZZZ"));
+            typedKept = controls.candidate->text();
+            stayedOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted && !form6->isVisible();
+            return int(QDialog::Rejected);
+        });
+        composer->writeMail();
+        QCOMPARE(afterFirst, QStringList{QStringLiteral("JR1ABC")});
+        QCOMPARE(afterSecond, (QStringList{QStringLiteral("JR1ABC"), QStringLiteral("JA1ZZZ")}));
+        QCOMPARE(typedKept, QStringLiteral("JA1ZZZ"));
+        QVERIFY(stayedOpen);
+        QCOMPARE(prompter->texts(QStringLiteral("dialog")).size(), 1);  // the mail form never opened
+        QVERIFY(!exists(upload()));
+    }
+
     void aMailTheUploadFileCannotTakeStaysInTheForm() {
         ProfileFile(state->settingsPath()).writeString("Dir", "UpFile", dir->file("missing/"));
         bool keptOpen = false;
