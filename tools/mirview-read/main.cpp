@@ -1,4 +1,4 @@
-// mirview-read [--data-dir DIR] [--summary] (--past | --daily | --calls | --past --calls | FILE...)
+// mirview-read [--data-dir DIR] [--summary] ([--past] [--calls] | --daily | FILE...)
 //
 // Files captures into the article tree exactly as the program does, starting from the tree the
 // program builds at start, with every effect of a reading on DIR (Member.txt, and Past$$$.Log
@@ -30,9 +30,9 @@ namespace {
 using namespace mirview;
 
 constexpr const char* kUsage =
-    "usage: mirview-read [--data-dir DIR] [--summary] (--past | --daily | --calls | --past --calls | FILE...)\n";
+    "usage: mirview-read [--data-dir DIR] [--summary] ([--past] [--calls] | --daily | FILE...)\n";
 constexpr const char* kHelp =
-    "Usage: mirview-read [OPTION]... (--past | --daily | --calls | --past --calls | FILE...)\n"
+    "Usage: mirview-read [OPTION]... ([--past] [--calls] | --daily | FILE...)\n"
     "File captures into the article tree as mirview does; print one JSON line per\n"
     "filed article.\n"
     "\n"
