@@ -402,6 +402,8 @@ void MainWindow::startUp() {
     parts_.showToolbar(start.toolBar);
 
     if (state_.loadPastLog) logLoader_->readLog(LoadMode::PastLog);
+    // The calls' kept captures after the archive, whose articles they do not file again.
+    if (start.loadCalls) logLoader_->readKeptCalls();
     applyFont();
     // The keyboard starts in the tree, also when the toolbar's buttons stand before it.
     parts_.tree->setFocus();

@@ -391,6 +391,7 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
             end = keepBody(lines, header.size, keepTexts ? &text : nullptr, archiving ? &archived : nullptr);
         }
         if (end == BodyEnd::Overrun) continue;
+        if (admit && !admit(ArticleKey{header.target, header.number, header.author, header.title})) continue;
 
         if (state_.articleCount >= kArticleSlots) {
             result.tableFull = true;

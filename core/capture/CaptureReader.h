@@ -46,6 +46,15 @@ bool canBeMember(std::string_view author);
 // The line that ends every article in the past-log archive.
 inline constexpr std::string_view kArchiveEndLine = "----- End of Message -----";
 
+// What identifies a filed article on the board: its room (the room entry it is filed under, or
+// the token for mail), number, author and title. Views into the reading, valid during the call.
+struct ArticleKey {
+    std::string_view room;
+    int number = 0;
+    std::string_view author;
+    std::string_view title;
+};
+
 struct ReadResult {
     bool newMailSeen = false;  // a mail header was met: the caller says "You have a New Mail!!"
     int filed = 0;             // articles filed by this reading
@@ -60,6 +69,9 @@ public:
 
     // Called after each article is filed, with its node.
     std::function<void(NodeId)> onFiled;
+    // When set, asked before each article is filed; an article it refuses is passed over, as if
+    // the capture did not hold it (its author is a member all the same).
+    std::function<bool(const ArticleKey&)> admit;
     // Off for a reading that only counts: every article is filed as usual, with every effect on
     // the files, but its slot holds no text.
     bool keepTexts = true;

@@ -19,6 +19,8 @@ public:
     ToolReading& operator=(const ToolReading&) = delete;
 
     ProgramState& state() { return state_; }
+    // The reader of every reading, for a rule on what it files.
+    CaptureReader& reader() { return reader_; }
 
     // One reading with every effect (Member.txt; Past$$$.Log when `saveToFile`), holding the data
     // directory's lock; while another program holds it, a line on standard error says so and

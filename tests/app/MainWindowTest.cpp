@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <filesystem>
 
 #include "app/MainWindow.h"
 #include "core/text/TextFile.h"
@@ -175,6 +176,62 @@ private slots:
         writeFileAtomic(dir->file("Member.txt"), "JR1ABC\r\nJH1XYZ\r\n");
         auto form = start();
         QCOMPARE(form->state().members, (Lines{"JR1ABC", "JH1XYZ"}));
+    }
+
+    // The texts under each top-level node, in tree order.
+    std::vector<QStringList> childTexts(MainWindow& form) {
+        OutlineModel* model = form.parts().model;
+        std::vector<QStringList> children;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex parent = model->index(row, 0);
+            QStringList texts;
+            for (int child = 0; child < model->rowCount(parent); ++child)
+                texts << model->index(child, 0, parent).data().toString();
+            children.push_back(texts);
+        }
+        return children;
+    }
+
+    void mailOfAKeptCallIsThereAfterARestart_data() {
+        QTest::addColumn<QString>("loadCalls");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("LoadCalls missing: on") << QString() << true;
+        QTest::newRow("LoadCalls=1") << QStringLiteral("LoadCalls=1\r\n") << true;
+        QTest::newRow("LoadCalls=0") << QStringLiteral("LoadCalls=0\r\n") << false;
+    }
+
+    void mailOfAKeptCallIsThereAfterARestart() {
+        QFETCH(QString, loadCalls);
+        QFETCH(bool, read);
+        const auto article = [](const Bytes& token, const Bytes& number, const Bytes& title) {
+            return "[" + token + " " + number + "] QQ1ABC 97/11/20 21:05:33   2 " + title + "\r\nok\r\n-----\r\n";
+        };
+        writeFileAtomic(dir->file("MIRVIEW.INI"),
+                        "[Data]\r\nCallSign=JA1ABC\r\nSaveToFile=1\r\nLoadPastLog=1\r\n" + loadCalls.toStdString());
+        writeFileAtomic(dir->file("RoomList.TXT"), "  1. SALON    : room\r\n");
+        // The call was made with SaveToFile on: its room article is in the archive too.
+        const Bytes archive = article("SALON", "0007", "archived");
+        writeFileAtomic(dir->file("Past$$$.Log"), archive);
+        std::filesystem::create_directory(dir->file("Calls"));
+        writeFileAtomic(dir->file("Calls/20261219-203000.log"),
+                        "*** CONNECTED to QQ0RBS\r\n" + article("SALON", "0007", "archived") +
+                            article("JA1ABC", "0001", "for you") + "SALON>\r\n");
+        writeFileAtomic(dir->file("Calls/20261220-081500.log"), article("SALON", "0008", "this morning"));
+
+        const std::vector<QStringList> withCalls = {
+            {QStringLiteral("JA1ABC #0001/QQ1ABC  [for you ]")},
+            {QStringLiteral("SALON #0007/QQ1ABC  [archived ]"), QStringLiteral("SALON #0008/QQ1ABC  [this morning ]")}};
+        const std::vector<QStringList> archiveOnly = {{}, {QStringLiteral("SALON #0007/QQ1ABC  [archived ]")}};
+        for (int run = 0; run < 2; ++run) {
+            auto form = start();
+            QCOMPARE(childTexts(*form), read ? withCalls : archiveOnly);
+            // Told when it came; nothing to tell at start.
+            QVERIFY(!prompter.texts(QStringLiteral("message")).contains(QStringLiteral("You have a New Mail!!")));
+            QCOMPARE(form->parts().stateLabel->text(), QStringLiteral("待機中"));
+        }
+        // Never written to the archive; the kept captures stay.
+        QCOMPARE(readFileBytes(dir->file("Past$$$.Log")), std::optional<Bytes>(archive));
+        QVERIFY(readFileBytes(dir->file("Calls/20261219-203000.log")));
     }
 
     void closeQuestionCancelKeepsRunningOkEnds() {

@@ -158,9 +158,52 @@ TEST_F(MirviewRead, NoArchiveIsNothingToRead) {
     EXPECT_EQ(file("Member.txt"), "QQ1ABC\r\n");
 }
 
+TEST_F(MirviewRead, KeptCallsAfterTheArchiveFileWhatTheArchiveLacks) {
+    const Lines inBoth = {header("SALON", "0001", "QQ1ABC", "   2", "both"), "ok", "-----"};
+    writeLinesAtomic(dir.file("Past$$$.Log"), inBoth);
+    std::filesystem::create_directory(dir.file("Calls"));
+    // Named so that a plain sort of the names would read them out of call order.
+    writeLinesAtomic(dir.file("Calls/20261220-101500-2.log"),
+                     {header("INFO", "0002", "QQ2DEF", "   2", "later"), "ok", "-----"});
+    Lines first = {"*** CONNECTED to QQ0RBS"};
+    first.insert(first.end(), inBoth.begin(), inBoth.end());
+    for (const Bytes& line : {header("JA1ZZZ", "0003", "QQ2DEF", "   2", "mail"), Bytes("hi"), Bytes("-----")})
+        first.push_back(line);
+    writeLinesAtomic(dir.file("Calls/20261220-101500.log"), first);
+    writeLinesAtomic(dir.file("Calls/notes.log"), inBoth);
+    const std::optional<Bytes> archive = file("Past$$$.Log");
+
+    const ToolRun r = run({"--data-dir", dir.path(), "--past", "--calls"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"slot\":1,\"level\":2,\"parent\":\"" + kSalonUtf8 +
+                         "\",\"label\":\"SALON #0001/QQ1ABC  [both ]\",\"text\":[\"ok\",\"-----\"]}\n"
+                         "{\"slot\":2,\"level\":2,\"parent\":\"" +
+                         kMailNodeUtf8 +
+                         "\",\"label\":\"JA1ZZZ #0003/QQ2DEF  [mail ]\",\"text\":[\"hi\",\"-----\"]}\n"
+                         "{\"slot\":3,\"level\":2,\"parent\":\"  2. INFO     : news\",\"label\":\"INFO #0002/QQ2DEF  "
+                         "[later ]\",\"text\":[\"ok\",\"-----\"]}\n");
+    // SaveToFile is on, yet the kept captures never go to the archive.
+    EXPECT_EQ(file("Past$$$.Log"), archive);
+
+    // Without the archive's reading every article of the kept captures is filed.
+    const ToolRun calls = run({"--data-dir", dir.path(), "--summary", "--calls"});
+    EXPECT_EQ(calls.status, 0) << calls.err;
+    EXPECT_EQ(calls.out, "{\"filed\":3,\"mail\":1,\"members\":2}\n");
+    EXPECT_EQ(file("Past$$$.Log"), archive);
+}
+
+TEST_F(MirviewRead, NoKeptCallsIsNothingToRead) {
+    const ToolRun r = run({"--data-dir", dir.path(), "--summary", "--calls"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"filed\":0,\"mail\":0,\"members\":0}\n");
+    EXPECT_FALSE(file("Calls"));
+}
+
 TEST_F(MirviewRead, AWrongCommandLineIsRefused) {
     EXPECT_EQ(run({"--data-dir", dir.path()}).status, 2);
     EXPECT_EQ(run({"--data-dir", dir.path(), "--past", "a.log"}).status, 2);
+    EXPECT_EQ(run({"--data-dir", dir.path(), "--calls", "a.log"}).status, 2);
+    EXPECT_EQ(run({"--data-dir", dir.path(), "--calls", "--daily"}).status, 2);
     EXPECT_EQ(run({"--data-dir", dir.path(), "--bogus", "a.log"}).status, 2);
 }
 

@@ -1,10 +1,13 @@
-// mirview-read [--data-dir DIR] [--summary] (--past | --daily | FILE...)
+// mirview-read [--data-dir DIR] [--summary] ([--past] [--calls] | --daily | FILE...)
 //
 // Files captures into the article tree exactly as the program does, starting from the tree the
 // program builds at start, with every effect of a reading on DIR (Member.txt, and Past$$$.Log
 // when SaveToFile is on). Prints one JSON object per filed article in filing order, or with
 // --summary one object {"filed":N,"mail":M,"members":K}. A missing archive is nothing to read:
 // --past then prints nothing (with --summary the summary of nothing) and leaves the files alone.
+// --calls reads the kept captures of the program's calls (Calls/ in DIR), oldest first, as the
+// program does at start: never into the archive, and after --past not filing again what the
+// archive filed.
 // Exit status 0, 1 when a file could not be opened or written (what was read before stays
 // filed), 2 for a wrong command line.
 
@@ -16,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/capture/KeptCalls.h"
 #include "core/capture/ToolReading.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
@@ -25,15 +29,19 @@ namespace {
 
 using namespace mirview;
 
-constexpr const char* kUsage = "usage: mirview-read [--data-dir DIR] [--summary] (--past | --daily | FILE...)\n";
+constexpr const char* kUsage =
+    "usage: mirview-read [--data-dir DIR] [--summary] ([--past] [--calls] | --daily | FILE...)\n";
 constexpr const char* kHelp =
-    "Usage: mirview-read [OPTION]... (--past | --daily | FILE...)\n"
+    "Usage: mirview-read [OPTION]... ([--past] [--calls] | --daily | FILE...)\n"
     "File captures into the article tree as mirview does; print one JSON line per\n"
     "filed article.\n"
     "\n"
     "      --data-dir DIR  use the program directory DIR (by default mirview's)\n"
     "      --past          read the past-log archive Past$$$.Log\n"
     "      --daily         read today's daily log\n"
+    "      --calls         read the kept captures of mirview's calls (Calls/), oldest\n"
+    "                      first, never into the archive; after --past, without the\n"
+    "                      articles the archive filed\n"
     "      --summary       print one object {\"filed\":N,\"mail\":M,\"members\":K} instead\n"
     "      --help          display this help and exit\n"
     "      --version       output version information and exit\n"
@@ -42,13 +50,15 @@ constexpr const char* kHelp =
     "2 for a wrong command line.\n";
 
 int run(int argc, char** argv) {
-    ToolArguments arguments("mirview-read", kUsage, kHelp, {"--past", "--daily"}, true);
+    ToolArguments arguments("mirview-read", kUsage, kHelp, {"--past", "--daily", "--calls"}, true);
     if (std::optional<int> status = arguments.parse(argc, argv)) return *status;
     const bool past = arguments.given("--past");
     const bool daily = arguments.given("--daily");
+    const bool calls = arguments.given("--calls");
     const std::vector<std::string>& files = arguments.files();
-    if (int(past) + int(daily) + int(!files.empty()) != 1)
-        return arguments.wrongCommandLine("give --past, --daily or the files to read");
+    // The archive and the kept captures go together as at the program's start.
+    if (int(past || calls) + int(daily) + int(!files.empty()) != 1)
+        return arguments.wrongCommandLine("give --past, --daily, --calls or the files to read");
 
     ToolReading tool("mirview-read", arguments.dataDir(), arguments.summary());
     ProgramState& state = tool.state();
@@ -68,10 +78,22 @@ int run(int argc, char** argv) {
     }
 
     int status = 0;
+    FiledArticles fromArchive;
     for (const auto& [path, mode] : readings) {
+        std::optional<RememberFiled> remember;
+        if (calls) remember.emplace(tool.reader(), fromArchive);
         if (!tool.read(path, mode, saveToFile)) {
             status = 1;
             break;
+        }
+    }
+    if (calls && status == 0) {
+        const SkipFiled skip(tool.reader(), fromArchive);
+        for (const std::string& path : listKeptCalls(keptCallsDir(state.programDir))) {
+            if (!tool.read(path, LoadMode::CallCapture, false)) {
+                status = 1;
+                break;
+            }
         }
     }
     if (!tool.finish()) status = 1;

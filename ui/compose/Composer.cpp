@@ -4,8 +4,10 @@
 #include <QPlainTextEdit>
 
 #include "core/compose/Reply.h"
+#include "core/compose/RoomEntry.h"
 #include "core/compose/UploadFile.h"
 #include "core/settings/Settings.h"
+#include "core/settings/SideFiles.h"
 #include "ui/common/MainWindowParts.h"
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
@@ -60,12 +62,29 @@ void Composer::writeReply() {
 
 void Composer::writeRoomMessage() {
     if (parts_.viewer) parts_.viewer->clear();
-    roomMessageDialog_.clearFields();
+    roomMessageDialog_.startWith(chosenRoom(), roomChoices());
     if (parts_.prompter.runDialog(roomMessageDialog_) != QDialog::Accepted) return;
 
     const std::string workFile = workFilePath(live_.tmpDir);
     if (!editAndConfirm(workFile, kRoomMessageCaption)) return;
     writeBlockFromWorkFile(workFile, kRoomMessageCaption, roomMessageDialog_.roomName(), roomMessageDialog_.title());
+}
+
+Bytes Composer::chosenRoom() const {
+    const ArticleOutline& outline = parts_.state.outline;
+    const NodeId chosen = parts_.selectedNode();
+    if (chosen == kNoNode) return Bytes();
+    const OutlineNode& node = outline.node(chosen);
+    // The mail node stands first, and its articles are to the user, not to a room.
+    const NodeId mailNode = outline.topLevel().empty() ? kNoNode : outline.topLevel().front();
+    if (node.level <= 1) return chosen == mailNode ? Bytes() : roomNameOfEntry(node.text).value_or(Bytes());
+    if (node.parent == mailNode) return Bytes();
+    // An article's label starts with the room token as the board printed it.
+    return replyHeadingFromLabel(Bytes(node.text), Bytes()).target;
+}
+
+Lines Composer::roomChoices() const {
+    return roomNamesOfList(readListFile(parts_.state.roomListPath()).value_or(parts_.state.roomNames()));
 }
 
 bool Composer::editAndConfirm(const std::string& workFile, const QString& caption) {

@@ -43,6 +43,10 @@ private:
     // the user would rather not write it.
     void writeBlockFromWorkFile(const std::string& workFile, const QString& caption, const Bytes& target,
                                 const Bytes& title);
+    // The room of the chosen room node or article; empty for mail and when nothing is chosen.
+    Bytes chosenRoom() const;
+    // The room names of the room list as the file holds it now (the tree's when it cannot be read).
+    Lines roomChoices() const;
 
     MainWindowParts& parts_;
     // The live settings the program keeps: editor, work directory, signature and quote mark.

@@ -1,6 +1,7 @@
 #include "ui/compose/MailAddresseeDialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -62,6 +63,7 @@ MailAddresseeDialog::MailAddresseeDialog(MainWindowParts& parts, const Settings&
     candidateEdit_->setToolTip(QStringLiteral("上の一覧から選択されたもの"));
     candidateEdit_->setAccessibleName(QStringLiteral("宛先のコールサイン"));
     limitSjisLength(candidateEdit_, kMaxCallsign);
+    candidateEdit_->installEventFilter(this);
     QPushButton* addButton = namedButton(this, QStringLiteral("BitBtn1"), QStringLiteral("追加 (&A)->"));
     QPushButton* removeButton = namedButton(this, QStringLiteral("BitBtn2"), QStringLiteral("<-(&D) 削除"));
     recipientList_ = new QListWidget(this);
@@ -118,6 +120,17 @@ void MailAddresseeDialog::prepare(const Bytes& userCall, const Lines& members) {
     recipientList_->clear();
     // Each opening starts the keyboard in the member list, the first field.
     memberList_->setFocus();
+}
+
+bool MailAddresseeDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == candidateEdit_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            addRecipient();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void MailAddresseeDialog::copyChosenMember() {

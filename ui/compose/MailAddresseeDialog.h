@@ -28,6 +28,11 @@ public:
     // "編集開始". The candidate edit keeps its text.
     void prepare(const Bytes& userCall, const Lines& members);
 
+protected:
+    // Enter in the candidate edit adds it as "追加" does, and goes no further: it neither presses
+    // "編集開始" nor clears what was typed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // A click on the member list copies the chosen member into the candidate edit; with none
     // chosen the edit keeps its text.

@@ -1,5 +1,6 @@
 #include "ui/compose/RoomMessageDialog.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/common/DialogTools.h"
+#include "ui/common/QtText.h"
 
 namespace mirview {
 
@@ -22,8 +24,13 @@ RoomMessageDialog::RoomMessageDialog(Prompter& prompter, QWidget* parent) : QDia
     setModal(true);
 
     QLabel* roomLabel = plainLabel(QStringLiteral("書き込むルーム名"), this);
-    roomEdit_ = new QLineEdit(this);
+    roomEdit_ = new QComboBox(this);
     roomEdit_->setObjectName(QStringLiteral("Edit1"));
+    roomEdit_->setEditable(true);
+    // What is typed stays as typed: no completion changes it, and Enter presses the default
+    // button instead of adding a room to the list.
+    roomEdit_->setCompleter(nullptr);
+    roomEdit_->setInsertPolicy(QComboBox::NoInsert);
     roomLabel->setBuddy(roomEdit_);
 
     QLabel* titleLabel = plainLabel(QStringLiteral("タイトル"), this);
@@ -56,17 +63,20 @@ RoomMessageDialog::RoomMessageDialog(Prompter& prompter, QWidget* parent) : QDia
     centreOnScreen(this);
 }
 
-void RoomMessageDialog::clearFields() {
+void RoomMessageDialog::startWith(const Bytes& room, const Lines& rooms) {
     roomEdit_->clear();
+    for (const Bytes& name : rooms) roomEdit_->addItem(toQt(name));
+    roomEdit_->setEditText(toQt(room));
     titleEdit_->clear();
     roomName_.clear();
     title_.clear();
     roomEdit_->setFocus();
+    roomEdit_->lineEdit()->selectAll();
 }
 
 void RoomMessageDialog::accept() {
     std::optional<Bytes> room =
-        sjisFieldText(prompter_, this, roomEdit_, roomEdit_->text(), QStringLiteral("ルーム名"));
+        sjisFieldText(prompter_, this, roomEdit_, roomEdit_->currentText(), QStringLiteral("ルーム名"));
     if (!room) return;
     std::optional<Bytes> title =
         sjisFieldText(prompter_, this, titleEdit_, titleEdit_->text(), QStringLiteral("タイトル"));

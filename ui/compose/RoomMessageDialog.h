@@ -1,11 +1,12 @@
 #pragma once
-// The room-message dialog: the room to write to and the title; the text is then typed in the
-// external editor.
+// The room-message dialog: the room to write to (the room list's rooms offered, any name typed)
+// and the title; the text is then typed in the external editor.
 
 #include <QDialog>
 
 #include "core/text/TextFile.h"
 
+class QComboBox;
 class QLineEdit;
 
 namespace mirview {
@@ -17,8 +18,9 @@ class RoomMessageDialog : public QDialog {
 public:
     explicit RoomMessageDialog(Prompter& prompter, QWidget* parent = nullptr);
 
-    // Empties both edits and puts the focus on the room name.
-    void clearFields();
+    // Offers `rooms` (room names) in the room field, which starts with `room` (may be empty),
+    // empties the title and puts the focus on the room name, selected, so that typing replaces it.
+    void startWith(const Bytes& room, const Lines& rooms);
     // The room name and the title as typed, in Shift-JIS; valid once the dialog was confirmed.
     const Bytes& roomName() const { return roomName_; }
     const Bytes& title() const { return title_; }
@@ -29,7 +31,7 @@ public:
 
 private:
     Prompter& prompter_;
-    QLineEdit* roomEdit_;
+    QComboBox* roomEdit_;
     QLineEdit* titleEdit_;
     Bytes roomName_;
     Bytes title_;

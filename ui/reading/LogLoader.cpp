@@ -86,10 +86,27 @@ bool LogLoader::readLog(LoadMode mode) {
         parts_.setStateText(QStringLiteral("待機中"));
         return true;
     }
-    return readFile(path, mode).complete;
+    if (mode != LoadMode::PastLog) return readFound(path, mode, parts_.state.saveToFile, true).complete;
+    const RememberFiled remember(*reader_, filedFromArchive_);
+    return readFound(path, mode, parts_.state.saveToFile, true).complete;
 }
 
 LogLoader::Reading LogLoader::readFile(const std::string& path, LoadMode mode) {
+    return readFound(path, mode, parts_.state.saveToFile, true);
+}
+
+bool LogLoader::readKeptCalls() {
+    bool allFiled = true;
+    const SkipFiled skip(*reader_, filedFromArchive_);
+    for (const std::string& path : listKeptCalls(keptCallsDir(parts_.state.programDir))) {
+        allFiled = readFound(path, LoadMode::CallCapture, false, false).complete && allFiled;
+        // A full table takes no more: one message is enough.
+        if (reader_->lastReading().tableFull) break;
+    }
+    return allFiled;
+}
+
+LogLoader::Reading LogLoader::readFound(const std::string& path, LoadMode mode, bool saveToFile, bool tellMail) {
     ReadResult result;
     if (mode != LoadMode::DailyLog) parts_.setStateText(QStringLiteral("読込中"));
     std::optional<FileError> readError;
@@ -101,7 +118,7 @@ LogLoader::Reading LogLoader::readFile(const std::string& path, LoadMode mode) {
         DataDirLock lock(parts_.state.programDir);
         waitForDataDir(lock);
         try {
-            result = reader_->readFile(path, mode, parts_.state.saveToFile);
+            result = reader_->readFile(path, mode, saveToFile);
         } catch (const FileError& error) {
             readError = error;
         }
@@ -123,13 +140,13 @@ LogLoader::Reading LogLoader::readFile(const std::string& path, LoadMode mode) {
         if (!captureItself && mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
         reportFileError(*readError);
         // A mail filed before the error is there to read.
-        if (reader_->lastReading().mail > 0) tellNewMail(reader_->lastReading().mail);
+        if (tellMail && reader_->lastReading().mail > 0) tellNewMail(reader_->lastReading().mail);
         parts_.setStateText(QStringLiteral("待機中"));
         return {false, reader_->lastReading().filed};
     }
     if (mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
 
-    if (result.newMailSeen) tellNewMail(result.mail);
+    if (tellMail && result.newMailSeen) tellNewMail(result.mail);
     if (result.tableFull) {
         parts_.prompter.tell(parts_.window, kAppTitle,
                              QStringLiteral("記事の一覧が一杯です（%1 件）。これ以上の記事は読み込みませんでした。\n"

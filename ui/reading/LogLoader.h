@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/capture/KeptCalls.h"
 #include "ui/common/MainWindowParts.h"
 
 namespace mirview {
@@ -19,6 +20,10 @@ public:
     // Reads one source; returns when the reading is over. False when not everything of it was
     // filed: articles refused by a full table, or a file that could not be read or written.
     bool readLog(LoadMode mode);
+    // Reads the kept captures of the program's calls, oldest first, as the capture of a call,
+    // never into the archive and passing over what the archive's reading filed in this run. Their
+    // mail was told when it came: no message for it. False when not everything was filed.
+    bool readKeptCalls();
 
     // What a reading of a given file made of it.
     struct Reading {
@@ -31,6 +36,8 @@ public:
     CaptureReader& reader() { return *reader_; }
 
 private:
+    // One reading of `path`; `tellMail`: the new-mail message after a reading that met mail.
+    Reading readFound(const std::string& path, LoadMode mode, bool saveToFile, bool tellMail);
     // The file a source reads, or empty when the reading stops before opening anything.
     std::string findFile(LoadMode mode);
     // Takes the data directory's lock; while another program holds it, the status bar says so
@@ -42,6 +49,7 @@ private:
 
     MainWindowParts& parts_;
     std::unique_ptr<CaptureReader> reader_;
+    FiledArticles filedFromArchive_;
 };
 
 }  // namespace mirview

@@ -3,6 +3,7 @@
 // file) leaves the three blocks in the upload file, newest first.
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -94,7 +95,7 @@ private slots:
 
         // A room message from the main menu.
         prompter.dialogs.push_back([](QDialog& dialog) {
-            namedChild<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("SALON"));
+            namedChild<QComboBox>(dialog, "Edit1")->setEditText(QStringLiteral("SALON"));
             namedChild<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("new topic"));
             namedChild<QPushButton>(dialog, "Button1")->click();
             return dialog.result();

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <QApplication>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <filesystem>
+#include <map>
 
 #include "core/settings/ProfileFile.h"
 #include "core/settings/Settings.h"
@@ -42,9 +44,11 @@ bool exists(const std::string& path) { return std::filesystem::exists(path); }
 // The controls of the composing dialogs, found by their object names.
 struct RoomMessageControls {
     explicit RoomMessageControls(QWidget& dialog)
-        : room(namedChild<QLineEdit>(dialog, "Edit1")),
+        : roomChoice(namedChild<QComboBox>(dialog, "Edit1")),
+          room(roomChoice->lineEdit()),
           title(namedChild<QLineEdit>(dialog, "Edit2")),
           startEditing(namedChild<QPushButton>(dialog, "Button1")) {}
+    QComboBox* roomChoice;
     QLineEdit* room;
     QLineEdit* title;
     QPushButton* startEditing;
@@ -307,6 +311,82 @@ private slots:
         QVERIFY(!exists(workFile()));
     }
 
+    void roomMessageStartsWithTheChosenRoomAndOffersTheRoomList_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("room");
+        QTest::newRow("nothing chosen") << QString() << QString();
+        QTest::newRow("a room node") << "room"
+                                     << "SALON";
+        QTest::newRow("an article") << "article"
+                                    << "SALON";
+        QTest::newRow("the mail node") << "mail node" << QString();
+        QTest::newRow("a mail") << "mail" << QString();
+    }
+
+    void roomMessageStartsWithTheChosenRoomAndOffersTheRoomList() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, room);
+        // The room list as the file holds it now, not as the tree was built.
+        writeFileAtomic(state->roomListPath(), "  1. SALON    : room\r\n  2. INFO     : news\r\n\r\n  8. QA\r\n");
+        const std::map<QString, NodeId> nodes = {
+            {"room", roomNode}, {"article", articleNode}, {"mail node", mailNode}, {"mail", mailArticle}};
+        if (!chosen.isEmpty()) select(nodes.at(chosen));
+        QString shown;
+        QStringList offered;
+        bool selected = false;
+        prompter->dialogs.push_back([&](QDialog& dialog) {
+            dialog.show();
+            const RoomMessageControls controls(dialog);
+            shown = controls.room->text();
+            selected = controls.room->selectedText() == shown;
+            for (int i = 0; i < controls.roomChoice->count(); ++i) offered << controls.roomChoice->itemText(i);
+            return int(QDialog::Rejected);
+        });
+        composer->writeRoomMessage();
+        QCOMPARE(shown, room);
+        QVERIFY(selected);
+        QCOMPARE(offered, (QStringList{"SALON", "INFO", "QA"}));
+    }
+
+    void roomMessageTakesARoomChosenOrTypedAsItStands_data() {
+        QTest::addColumn<int>("pick");  // the offered room picked, or -1
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("commandLine");
+        QTest::newRow("picked from the list") << 1 << QString() << QByteArray("W INFO");
+        QTest::newRow("a room not in the list, typed") << -1 << "NEWROOM" << QByteArray("W NEWROOM");
+        QTest::newRow("typed in small letters, Enter") << -1 << "info" << QByteArray("W info");
+        QTest::newRow("emptied") << -1 << "" << QByteArray("W ");
+    }
+
+    void roomMessageTakesARoomChosenOrTypedAsItStands() {
+        QFETCH(int, pick);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, commandLine);
+        writeFileAtomic(state->roomListPath(), "  1. SALON    : room\r\n  2. INFO     : news\r\n");
+        useEditor("printf 'body\\r\\n' > \"$2\"\n");
+        prompter->answers = {true};
+        select(articleNode);
+        prompter->dialogs.push_back([&](QDialog& dialog) {
+            dialog.show();
+            const RoomMessageControls controls(dialog);
+            controls.title->setText(QStringLiteral("t"));
+            if (pick >= 0) {
+                controls.roomChoice->setCurrentIndex(pick);
+                controls.startEditing->click();
+            } else {
+                // Typed over the chosen room, which starts selected; Enter starts the editor.
+                controls.room->setFocus();
+                controls.room->selectAll();
+                if (typed.isEmpty()) QTest::keyClick(controls.room, Qt::Key_Delete);
+                QTest::keyClicks(controls.room, typed);
+                QTest::keyClick(controls.room, Qt::Key_Return);
+            }
+            return dialog.result();
+        });
+        composer->writeRoomMessage();
+        QCOMPARE(fileBytes(upload()), commandLine.toStdString() + "\r\nt\r\nbody\r\nde JA1ABC\r\n.\r\n");
+    }
+
     void roomMessageDialogLimitsTheTitleTo40Bytes() {
         QString caption, ascii, japanese;
         prompter->dialogs.push_back([&](QDialog& dialog) {
@@ -546,6 +626,46 @@ private slots:
         });
         composer->writeMail();
         QVERIFY(fresh);
+    }
+
+    void enterInTheCallsignFieldAddsTheCallsign_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter);
+    }
+
+    void enterInTheCallsignFieldAddsTheCallsign() {
+        QFETCH(int, key);
+        QStringList afterFirst, afterSecond;
+        QString typedKept;
+        bool stayedOpen = false;
+        prompter->dialogs.push_back([&](QDialog& dialog) {
+            dialog.show();
+            const AddresseeControls controls(dialog);
+            const auto enter = [&](const QString& callsign) {
+                controls.candidate->setFocus();
+                controls.candidate->clear();
+                QTest::keyClicks(controls.candidate, callsign);
+                QTest::keyClick(controls.candidate, Qt::Key(key));
+                QStringList recipients;
+                for (int i = 0; i < controls.recipients->count(); ++i)
+                    recipients << controls.recipients->item(i)->text();
+                return recipients;
+            };
+            afterFirst = enter(QStringLiteral("JR1ABC"));
+            // "編集開始" is enabled now: a second Enter still only adds.
+            afterSecond = enter(QStringLiteral("JA1ZZZ"));
+            typedKept = controls.candidate->text();
+            stayedOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted && !form6->isVisible();
+            return int(QDialog::Rejected);
+        });
+        composer->writeMail();
+        QCOMPARE(afterFirst, QStringList{QStringLiteral("JR1ABC")});
+        QCOMPARE(afterSecond, (QStringList{QStringLiteral("JR1ABC"), QStringLiteral("JA1ZZZ")}));
+        QCOMPARE(typedKept, QStringLiteral("JA1ZZZ"));
+        QVERIFY(stayedOpen);
+        QCOMPARE(prompter->texts(QStringLiteral("dialog")).size(), 1);  // the mail form never opened
+        QVERIFY(!exists(upload()));
     }
 
     void aMailTheUploadFileCannotTakeStaysInTheForm() {
