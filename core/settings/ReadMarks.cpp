@@ -1,6 +1,7 @@
 #include "core/settings/ReadMarks.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace mirview {
 
@@ -10,9 +11,14 @@ bool fitsOneLine(std::string_view key) { return key.find_first_of("\r\n") == std
 
 }  // namespace
 
+std::uint64_t ReadMarks::hashKey(std::string_view key) { return mixKey(std::hash<std::string_view>{}(key)); }
+
+bool ReadMarks::contains(std::string_view key) const { return index_.find(hashKey(key), holdsKey(key)) != nullptr; }
+
 bool ReadMarks::add(std::string_view key) {
-    if (contains(key)) return false;
-    keys_.emplace(key);
+    const std::uint64_t hash = hashKey(key);
+    const IndexSlot slot{hash, static_cast<std::uint32_t>(order_.size() + 1)};
+    if (!index_.insert(hash, slot, holdsKey(key)).second) return false;
     order_.emplace_back(key);
     return true;
 }

@@ -5,10 +5,11 @@
 // article read again from another capture, or from the same one, is known as read.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
+#include "core/text/FlatHashSet.h"
 #include "core/text/TextFile.h"
 
 namespace mirview {
@@ -22,10 +23,10 @@ public:
     // unreadable file adds none.
     void load(const std::string& path);
 
-    bool contains(std::string_view key) const { return keys_.find(key) != keys_.end(); }
+    bool contains(std::string_view key) const;
     // Marks an article read; true when it was not read before.
     bool mark(std::string_view key);
-    std::size_t size() const { return keys_.size(); }
+    std::size_t size() const { return order_.size(); }
     // Marks added since the last load or save.
     bool unsaved() const { return unsaved_; }
 
@@ -36,14 +37,22 @@ public:
     void save(const std::string& path);
 
 private:
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    // One slot of the index: a mark's place in order_ (counted from 1; 0 is an empty slot) and
+    // its hash. The mark itself is order_'s; the index keeps no copy.
+    struct IndexSlot {
+        std::uint64_t keyHash = 0;
+        std::uint32_t position = 0;
+        bool empty() const { return position == 0; }
+        std::uint64_t hash() const { return keyHash; }
     };
+    static std::uint64_t hashKey(std::string_view key);
+    auto holdsKey(std::string_view key) const {
+        return [this, key](const IndexSlot& slot) { return order_[slot.position - 1] == key; };
+    }
     bool add(std::string_view key);
 
-    std::unordered_set<Bytes, KeyHash, std::equal_to<>> keys_;
     Lines order_;  // the marks in the order they were made, for a file that reads oldest first
+    FlatHashSet<IndexSlot> index_;
     bool unsaved_ = false;
 };
 
