@@ -69,8 +69,8 @@ bool UnreadArticles::saveMarks() {
         marks_.save(markPath_);
         return true;
     } catch (const FileError&) {
-        // Only what is new is lost with them, and not before this run ends: the next save
-        // tries again.
+        // The marks stay and the next save tries again; at worst what this run read is new
+        // again at the next start.
         return false;
     }
 }
