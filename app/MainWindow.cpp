@@ -36,6 +36,7 @@
 #include "ui/reading/ArticleBrowser.h"
 #include "ui/reading/ListHousekeeping.h"
 #include "ui/reading/LogLoader.h"
+#include "ui/reading/UnreadArticles.h"
 
 namespace mirview {
 
@@ -140,6 +141,8 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
     parts_.window = this;
     browser_ = new ArticleBrowser(parts_, this);
     housekeeping_ = new ListHousekeeping(parts_, this);
+    unread_ = new UnreadArticles(parts_, this);
+    browser_->articleShown = [this](NodeId node) { unread_->markShown(node); };
     createActions();
     createToolbar();
 }
@@ -263,6 +266,8 @@ void MainWindow::createActions() {
     commands.editUploadItem = addItem(functions, "KO1", "アップロードファイルの編集(&O)");
     commands.writeRoomItem = addItem(functions, "KR1", "ルームに書き込む(&R)");
     commands.callBoardItem = addItem(functions, "K5", "最新未読の読み出し(&N)");
+    commands.nextUnreadItem = addItem(functions, "NextUnread1", "次の未読(&U)");
+    connect(commands.nextUnreadItem, &QAction::triggered, unread_, &UnreadArticles::goToNextUnread);
 
     // The settings dialog is bound by the program start.
     QMenu* options = bar->addMenu(QStringLiteral("設定(&O)"));
@@ -375,6 +380,16 @@ void MainWindow::createToolbar() {
     commands.writeRoomButton =
         addButton("ExplorerButton5", "書き込み", "ルームに書き込む", pictures::Tool::Write, "ルームに書き込む");
     commands.settingsButton = addButton("ExplorerButton6", "設定", "", pictures::Tool::Settings, "設定メニュー");
+    commands.nextUnreadButton = addButton("ExplorerButton7", "次の未読", "次の未読の記事を表示",
+                                          pictures::Tool::NextUnread, "次の未読の記事を表示");
+    connect(commands.nextUnreadButton, &QToolButton::clicked, unread_, &UnreadArticles::goToNextUnread);
+    // Nothing unread, nothing to go to.
+    auto enableNextUnread = [next = commands.nextUnreadItem, button = commands.nextUnreadButton](bool anyUnread) {
+        next->setEnabled(anyUnread);
+        button->setEnabled(anyUnread);
+    };
+    enableNextUnread(unread_->totalUnread() > 0);
+    connect(unread_, &UnreadArticles::anyUnreadChanged, this, enableNextUnread);
 }
 
 QMenu* MainWindow::createPopupMenu() { return nullptr; }
@@ -388,6 +403,8 @@ void MainWindow::startUp() {
         parts_.setFileText(QStringLiteral("[Cannot open RoomList.TXT]  "));
     }
     logLoader_ = std::make_unique<LogLoader>(parts_);
+    // Before the readings, so that what was read in an earlier run is not new in this one.
+    unread_->loadMarks();
 
     // Read once, then taken in this order: the daily log is read before the other switches,
     // the font and the toolbar are set.
@@ -497,6 +514,7 @@ bool MainWindow::confirmClose() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (confirmClose()) {
         saveWindowState();
+        unread_->saveMarks();
         event->accept();
     } else {
         event->ignore();

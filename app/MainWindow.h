@@ -18,6 +18,7 @@ namespace mirview {
 
 class ArticleBrowser;
 class ListHousekeeping;
+class UnreadArticles;
 class LogLoader;
 class OutlineModel;
 class Prompter;
@@ -42,6 +43,7 @@ struct MainWindowCommands {
     QAction* editUploadItem = nullptr;
     QAction* writeRoomItem = nullptr;
     QAction* callBoardItem = nullptr;
+    QAction* nextUnreadItem = nullptr;
     // "設定(&O)"
     QAction* settingsItem = nullptr;
     QAction* fontItem = nullptr;
@@ -63,6 +65,7 @@ struct MainWindowCommands {
     QToolButton* editUploadButton = nullptr;
     QToolButton* writeRoomButton = nullptr;
     QToolButton* settingsButton = nullptr;
+    QToolButton* nextUnreadButton = nullptr;
 };
 
 class MainWindow : public QMainWindow {
@@ -79,6 +82,7 @@ public:
     ProgramState& state() { return state_; }
     LogLoader& logLoader() { return *logLoader_; }
     ArticleBrowser& browser() { return *browser_; }
+    UnreadArticles& unread() { return *unread_; }
     const MainWindowCommands& commands() const { return commands_; }
     QMenu* treeMenu() const { return treeMenu_; }
     QString fontName() const { return parts_.fontName; }
@@ -114,6 +118,7 @@ private:
     std::unique_ptr<LogLoader> logLoader_;
     ArticleBrowser* browser_ = nullptr;
     ListHousekeeping* housekeeping_ = nullptr;
+    UnreadArticles* unread_ = nullptr;
     MainWindowCommands commands_;
     QMenu* treeMenu_ = nullptr;
     QToolBar* toolbar_ = nullptr;

@@ -79,6 +79,14 @@ QPixmap toolButton(Tool tool) {
             p.setBrush(Qt::white);
             p.drawEllipse(QRectF(9, 9, 6, 6));
             break;
+        case Tool::NextUnread:
+            // A page with an arrow down to the next one.
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(3, 3, 12, 16));
+            p.setBrush(QColor(60, 150, 80));
+            p.drawPolygon(QPolygonF() << QPointF(15, 9) << QPointF(19, 9) << QPointF(19, 15) << QPointF(22, 15)
+                                      << QPointF(17, 21) << QPointF(12, 15) << QPointF(15, 15));
+            break;
     }
     return pixmap;
 }

@@ -6,7 +6,7 @@
 
 namespace mirview::pictures {
 
-enum class Tool { Open, Mail, Members, Edit, Write, Settings };
+enum class Tool { Open, Mail, Members, Edit, Write, Settings, NextUnread };
 
 QPixmap toolButton(Tool tool);  // 24 x 24
 QPixmap toolbarBackground(int width, int height);

@@ -465,6 +465,67 @@ private slots:
         QCOMPARE(mice.events, 0);
     }
 
+    // (c) What is new by keyboard alone: the tree's rows say what is unread, 次の未読 by its
+    // menu's mnemonic and its own shows the first unread article, and Space at the end of the
+    // viewer's text goes on to the next.
+    void nextUnreadByKeyboardAlone() {
+        writeFileAtomic(dir->file("capture.log"), kCapture +
+                                                      "[SALON 0122] JH1XYZ 26/12/20 09:02      5 Antenna\r\nworld\r\n"
+                                                      "----- End of Message -----\r\nSALON>B\r\n");
+        Program program(prompter);
+        MainWindow& form = program.mainWindow();
+        MouseWatch mice;
+        qApp->installEventFilter(&mice);
+        QVERIFY(showActive(&form));
+        prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
+        QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_U);
+        QTRY_COMPARE(focusName(), QStringLiteral("sheet"));
+
+        // What a screen reader is told of each row shown: its text and its unread state.
+        auto rows = [&] {
+            QAccessibleInterface* tree = accessible(form.parts().tree);
+            QStringList said;
+            for (int i = 0; i < tree->childCount(); ++i) {
+                QAccessibleInterface* row = tree->child(i);
+                const QString description = row->text(QAccessible::Description);
+                said << row->text(QAccessible::Name) + (description.isEmpty() ? QString() : u'|' + description);
+            }
+            return said;
+        };
+        QVERIFY2(rows().contains(QStringLiteral("  1. SALON    : room|未読 2件")), qPrintable(rows().join(u'/')));
+
+        QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier);
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), QStringLiteral("Mail1"));
+        QTest::keyClick(menu, Qt::Key_U);
+        QTreeView* treeView = form.parts().tree;
+        QCOMPARE(treeView->currentIndex().data().toString(), QStringLiteral("SALON #0121/JR1ABC  [Meeting ]"));
+        QCOMPARE(form.parts().viewer->toPlainText(), QStringLiteral("hello\n----- End of Message -----"));
+        const QStringList opened = rows();
+        QVERIFY2(opened.contains(QStringLiteral("  1. SALON    : room|未読 1件")) &&
+                     opened.contains(QStringLiteral("SALON #0121/JR1ABC  [Meeting ]")) &&
+                     opened.contains(QStringLiteral("SALON #0122/JH1XYZ  [Antenna ]|未読")),
+                 qPrintable(opened.join(u'/')));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("View"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(treeView->currentIndex().data().toString(), QStringLiteral("SALON #0122/JH1XYZ  [Antenna ]"));
+        QCOMPARE(form.parts().viewer->toPlainText(), QStringLiteral("world\n----- End of Message -----"));
+        QCOMPARE(focusName(), QStringLiteral("View"));
+        QVERIFY(rows().contains(QStringLiteral("  1. SALON    : room")));
+        // All read: the command is off, and says so.
+        QAction* next = menuItem(form, "NextUnread1");
+        QVERIFY(!next->isEnabled());
+        QVERIFY(accessible(toolbarButton(form, "ExplorerButton7"))->state().disabled);
+        qApp->removeEventFilter(&mice);
+        QCOMPARE(mice.events, 0);
+    }
+
     // The first-run wizard by keyboard: Enter goes on, each page starts in its field, Tab leaves
     // the room list, and "[完了]" writes the settings.
     void theWizardByKeyboardAlone() {

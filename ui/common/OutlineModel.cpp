@@ -48,6 +48,7 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const {
     // No tool tip: a tool tip takes text that looks like markup as rich text, and node texts
     // come from the board.
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return toQt(outline_.node(id).text);
+    if (role == Qt::AccessibleDescriptionRole && describeNode) return describeNode(id);
     return {};
 }
 

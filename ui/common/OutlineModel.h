@@ -2,6 +2,7 @@
 // The core outline shown through Qt's model/view: one column, a row per node.
 
 #include <QAbstractItemModel>
+#include <functional>
 
 #include "core/outline/Outline.h"
 
@@ -12,6 +13,9 @@ class OutlineModel : public QAbstractItemModel, private OutlineObserver {
 public:
     explicit OutlineModel(ArticleOutline& outline, QObject* parent = nullptr);
     ~OutlineModel() override;
+
+    // What a screen reader says of a node beside its text; nothing when unset.
+    std::function<QString(NodeId)> describeNode;
 
     NodeId nodeAt(const QModelIndex& index) const;
     QModelIndex indexOf(NodeId id) const;

@@ -90,7 +90,7 @@ void ArticleBrowser::enableReplyByLevel(NodeId node) {
 }
 
 void ArticleBrowser::showArticle() {
-    articleView_.showArticle();
+    if (articleView_.showArticle() && articleShown) articleShown(parts_.selectedNode());
     displayReady_ = true;
     articleView_.showViewText();
 }

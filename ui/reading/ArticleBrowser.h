@@ -35,6 +35,8 @@ public:
 
     // Runs the reply command; set by the composing commands.
     std::function<void()> reply;
+    // Told of each article shown in the viewer.
+    std::function<void(NodeId)> articleShown;
 
     void showArticle();
     void treeClicked();
