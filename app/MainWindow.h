@@ -17,6 +17,7 @@ class QToolButton;
 namespace mirview {
 
 class ArticleBrowser;
+class FindBar;
 class ListHousekeeping;
 class LogLoader;
 class OutlineModel;
@@ -36,6 +37,9 @@ struct MainWindowCommands {
     // "編集(&E)"
     QAction* copyItem = nullptr;
     QAction* selectAllItem = nullptr;
+    QAction* findItem = nullptr;
+    QAction* findNextItem = nullptr;
+    QAction* findPreviousItem = nullptr;
     // "機能(&A)"
     QAction* writeMailItem = nullptr;
     QAction* membersItem = nullptr;
@@ -79,6 +83,7 @@ public:
     ProgramState& state() { return state_; }
     LogLoader& logLoader() { return *logLoader_; }
     ArticleBrowser& browser() { return *browser_; }
+    FindBar& findBar() { return *findBar_; }
     const MainWindowCommands& commands() const { return commands_; }
     QMenu* treeMenu() const { return treeMenu_; }
     QString fontName() const { return parts_.fontName; }
@@ -113,6 +118,7 @@ private:
     OutlineModel* model_ = nullptr;
     std::unique_ptr<LogLoader> logLoader_;
     ArticleBrowser* browser_ = nullptr;
+    FindBar* findBar_ = nullptr;
     ListHousekeeping* housekeeping_ = nullptr;
     MainWindowCommands commands_;
     QMenu* treeMenu_ = nullptr;
