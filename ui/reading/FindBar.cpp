@@ -7,9 +7,11 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/outline/ArticleSearch.h"
 #include "ui/common/OutlineModel.h"
@@ -76,7 +78,15 @@ FindBar::FindBar(MainWindowParts& parts, QWidget* parent) : QWidget(parent), par
     connect(escape, &QShortcut::activated, this, &FindBar::close);
     // Any article shown while a search stands is shown with its matches marked.
     connect(parts_.viewer, &QPlainTextEdit::textChanged, this, &FindBar::markMatches);
+    // A reading fills the tree anew in one reset, a clear empties it: what was found is searched
+    // again at once, so that no node of the old tree stays in the list. A node added on its own
+    // is taken in once the adding is done.
     connect(parts_.model, &QAbstractItemModel::modelReset, this, &FindBar::searchAgain);
+    connect(parts_.model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!matcher_ || searchPending_) return;
+        searchPending_ = true;
+        QTimer::singleShot(0, this, &FindBar::searchAgain);
+    });
     hide();
 }
 
@@ -115,7 +125,7 @@ void FindBar::step(int direction) {
         open();
         return;
     }
-    if (!isVisible()) show();
+    if (isHidden()) show();
     if (!matcher_ || searched_ != field_->text()) {
         search();
         return;
@@ -169,7 +179,7 @@ void FindBar::markMatches() {
     QPlainTextEdit* viewer = parts_.viewer;
     QList<QTextEdit::ExtraSelection> marks;
     const NodeId node = parts_.selectedNode();
-    if (isVisible() && matcher_ && !matcher_->empty() && node != kNoNode &&
+    if (!isHidden() && matcher_ && !matcher_->empty() && node != kNoNode &&
         parts_.state.outline.node(node).level == 2) {
         QTextCharFormat format;
         format.setBackground(viewer->palette().color(QPalette::Highlight));
@@ -204,9 +214,22 @@ void FindBar::markMatches() {
 }
 
 void FindBar::searchAgain() {
+    searchPending_ = false;
     if (!matcher_) return;
+    const int row = list_->currentRow();
+    const NodeId current =
+        row >= 0 && static_cast<std::size_t>(row) < found_.size() ? found_[static_cast<std::size_t>(row)] : kNoNode;
     found_ = findArticles(parts_.state, *matcher_);
     fillList();
+    // The article stepped to stays the current one when it is still in the tree; a cleared tree
+    // has none of the old nodes, and the list is searched from its start again.
+    const auto kept = std::find(found_.begin(), found_.end(), current);
+    if (current != kNoNode && kept != found_.end() && parts_.selectedNode() == current) {
+        goingToRow_ = true;
+        list_->setCurrentRow(static_cast<int>(kept - found_.begin()));
+        goingToRow_ = false;
+        showCount();
+    }
 }
 
 }  // namespace mirview

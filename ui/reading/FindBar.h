@@ -50,7 +50,8 @@ private:
     std::optional<TextMatcher> matcher_;  // of the last search
     QString searched_;                    // the text of the last search
     std::vector<NodeId> found_;
-    bool goingToRow_ = false;
+    bool goingToRow_ = false;  // the list's row is being set by the bar itself
+    bool searchPending_ = false;
 };
 
 }  // namespace mirview
