@@ -28,9 +28,16 @@ std::vector<NodeId> findArticles(const ProgramState& state, const TextMatcher& m
     std::vector<NodeId> found;
     if (matcher.empty()) return found;
     const ArticleOutline& outline = state.outline;
+    // The articles are searched in the order they were filed, which is the order their nodes,
+    // labels and texts lie in memory; the tree's order, room by room, would jump between them.
+    std::vector<unsigned char> matched(outline.size(), 0);
+    for (NodeId id = 0; id < static_cast<NodeId>(outline.size()); ++id) {
+        const OutlineNode& node = outline.node(id);
+        if (node.level == 2) matched[static_cast<std::size_t>(id)] = articleMatches(state, id, matcher);
+    }
     for (const NodeId top : outline.topLevel()) {
         for (const NodeId article : outline.node(top).children)
-            if (articleMatches(state, article, matcher)) found.push_back(article);
+            if (matched[static_cast<std::size_t>(article)]) found.push_back(article);
     }
     return found;
 }

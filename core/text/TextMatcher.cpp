@@ -1,6 +1,9 @@
 #include "core/text/TextMatcher.h"
 
-#include <cstring>
+#include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/text/Cp932.h"
 
@@ -24,21 +27,16 @@ std::size_t characterLength(std::string_view text, std::size_t at) {
 }  // namespace
 
 TextMatcher::TextMatcher(std::string_view pattern) : pattern_(pattern), folded_(pattern), foldMask_(pattern.size(), 0) {
-    bool anchorFound = false;
     for (std::size_t at = 0; at < pattern_.size();) {
         const std::size_t length = characterLength(pattern_, at);
         const auto c = static_cast<unsigned char>(pattern_[at]);
         if (length == 1 && isAsciiLetter(c)) {
             folded_[at] = static_cast<char>(c | 0x20);
             foldMask_[at] = 0x20;
-        } else if (!anchorFound) {
-            anchor_ = at;
-            anchorFound = true;
         }
         if (length == 1 && isSjisLeadByte(c) && at + 1 == pattern_.size()) endsInLoneLead_ = true;
         at += length;
     }
-    anchorIsLetter_ = !anchorFound && !pattern_.empty();
 }
 
 // A byte with 0x20 set is a lower-case letter only when it was a letter of either case.
@@ -55,30 +53,50 @@ std::size_t TextMatcher::find(std::string_view text, std::size_t from) const {
     const char* const begin = text.data();
     const std::size_t last = text.size() - length;  // the last start a match can have
     std::size_t boundary = 0;                       // a character starts here; walked forward
+    // A start whose first and last bytes are the pattern's is looked at whole; it is a match when
+    // it is also a character's start. From there the text's characters follow the pattern's one
+    // by one; only a lone lead byte at the pattern's end would reach into the text's next byte.
+    auto isMatch = [&](std::size_t start) {
+        if (!equalsAt(begin + start)) return false;
+        while (boundary < start) boundary += characterLength(text, boundary);
+        return boundary == start && (!endsInLoneLead_ || characterLength(text, start + length - 1) == 1);
+    };
+    const std::size_t end = length - 1;
+    const char first = folded_[0];
+    const char lastByte = folded_[end];
+    const char firstFold = foldMask_[0];
+    const char lastFold = foldMask_[end];
     std::size_t start = from;
-    while (start <= last) {
-        // The next place the anchor byte stands, the pattern's start counted back from it.
-        std::size_t candidate;
-        if (anchorIsLetter_) {
-            const char lower = folded_[0];
-            const char* p = begin + start;
-            const char* const end = begin + last + 1;
-            while (p != end && static_cast<char>(*p | 0x20) != lower) ++p;
-            if (p == end) return kNoMatch;
-            candidate = static_cast<std::size_t>(p - begin);
-        } else {
-            const void* hit = std::memchr(begin + start + anchor_, pattern_[anchor_], last + 1 - start);
-            if (!hit) return kNoMatch;
-            candidate = static_cast<std::size_t>(static_cast<const char*>(hit) - begin) - anchor_;
+#if defined(__x86_64__)
+    // Sixteen starts at a time, by their first and last bytes; every x86-64 processor has SSE2.
+    // The last sixteen starts of the text are taken together, those already looked at masked off.
+    const __m128i firstWanted = _mm_set1_epi8(first);
+    const __m128i lastWanted = _mm_set1_epi8(lastByte);
+    const __m128i firstFolds = _mm_set1_epi8(firstFold);
+    const __m128i lastFolds = _mm_set1_epi8(lastFold);
+    auto candidatesAt = [&](std::size_t at) {
+        const __m128i firsts = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at)), firstFolds);
+        const __m128i lasts =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at + end)), lastFolds);
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, firstWanted), _mm_cmpeq_epi8(lasts, lastWanted))));
+    };
+    if (last + 1 - start >= 16) {
+        for (; start <= last; start += 16) {
+            const std::size_t at = std::min(start, last + 1 - 16);
+            unsigned candidates = candidatesAt(at) & (0xffffu << (start - at));
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+                if (isMatch(candidate)) return candidate;
+            }
         }
-        if (equalsAt(begin + candidate)) {
-            while (boundary < candidate) boundary += characterLength(text, boundary);
-            // From a character's start the text's characters follow the pattern's one by one;
-            // only a lone lead byte at its end would reach into the text's next byte.
-            if (boundary == candidate && (!endsInLoneLead_ || characterLength(text, candidate + length - 1) == 1))
-                return candidate;
-        }
-        start = candidate + 1;
+        return kNoMatch;
+    }
+#endif
+    for (; start <= last; ++start) {
+        if (static_cast<char>(begin[start] | firstFold) == first &&
+            static_cast<char>(begin[start + end] | lastFold) == lastByte && isMatch(start))
+            return start;
     }
     return kNoMatch;
 }

@@ -53,6 +53,16 @@ const MatchCase kCases[] = {
      "\x83\x41"
      "a",
      1, 2},
+    // Lines longer than the sixteen starts looked at together, matches in each part of them.
+    {"longLineMatchInTheFirstSixteen", "\x89\xef\x8b\x63",
+     std::string(7, '.') + "\x89\xef\x8b\x63" + std::string(30, '.'), 0, 7},
+    {"longLineMatchInTheMiddle", "Tnc-2", std::string(20, '.') + "tnc-2" + std::string(21, '.'), 0, 20},
+    {"longLineMatchAtTheVeryEnd", "end", std::string(40, '.') + "END", 0, 40},
+    {"longLineMatchOneBeforeTheLastSixteen", "x", std::string(20, '.') + "x" + std::string(16, '.'), 0, 20},
+    {"longLineFromInTheLastSixteen", "ab", "ab" + std::string(30, '.') + "ab.ab", 25, 32},
+    {"longLineTrailByteInTheLastSixteen", "A", std::string(40, '.') + "\x83\x41" + std::string(5, '.'), 0, kNone},
+    {"longLineTrailTakenByAnEvenRunOfLeadBytes", "\x83\x41", std::string(30, '\x83') + "\x41", 0, kNone},
+    {"longLineAfterAnOddRunOfLeadBytes", "\x83\x41", std::string(31, '\x83') + "\x41", 0, 30},
     {"emptyPattern", "", "abc", 0, kNone},
     {"emptyPatternEmptyText", "", "", 0, kNone},
     {"noMatch", "xyz", "abc xy z", 0, kNone},
