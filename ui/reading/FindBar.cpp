@@ -1,9 +1,10 @@
 #include "ui/reading/FindBar.h"
 
+#include <QAbstractListModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTextBlock>
@@ -24,6 +25,32 @@ namespace {
 constexpr int kListRows = 5;
 
 }  // namespace
+
+// The articles found, one row each by its node text; a search that finds tens of thousands
+// costs no item of its own for each.
+class FoundArticlesModel : public QAbstractListModel {
+public:
+    FoundArticlesModel(const ArticleOutline& outline, QObject* parent)
+        : QAbstractListModel(parent), outline_(outline) {}
+
+    void setFound(const std::vector<NodeId>& found) {
+        beginResetModel();
+        found_ = found;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(found_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
+        return toQt(outline_.node(found_[static_cast<std::size_t>(index.row())]).text);
+    }
+
+private:
+    const ArticleOutline& outline_;
+    std::vector<NodeId> found_;
+};
 
 FindBar::FindBar(MainWindowParts& parts, QWidget* parent) : QWidget(parent), parts_(parts) {
     setObjectName(QStringLiteral("FindBar"));
@@ -53,8 +80,11 @@ FindBar::FindBar(MainWindowParts& parts, QWidget* parent) : QWidget(parent), par
     closeButton->setAccessibleDescription(QStringLiteral("検索を閉じる"));
     row->addWidget(closeButton);
 
-    list_ = new QListWidget(this);
+    list_ = new QListView(this);
+    listModel_ = new FoundArticlesModel(parts_.state.outline, this);
+    list_->setModel(listModel_);
     list_->setObjectName(QStringLiteral("FindResults"));
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAccessibleName(QStringLiteral("見つかった記事"));
     list_->setUniformItemSizes(true);
     list_->setMaximumHeight(list_->fontMetrics().height() * kListRows + 2 * list_->frameWidth() + 4);
@@ -70,8 +100,8 @@ FindBar::FindBar(MainWindowParts& parts, QWidget* parent) : QWidget(parent), par
             search();
         }
     });
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!goingToRow_ && row >= 0) goToRow(row);
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!goingToRow_ && current.isValid()) goToRow(current.row());
     });
     connect(closeButton, &QToolButton::clicked, this, &FindBar::close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -132,17 +162,27 @@ void FindBar::step(int direction) {
     }
     if (found_.empty()) return;
     const int rows = static_cast<int>(found_.size());
-    const int current = list_->currentRow();
+    const int current = currentRow();
     const int next = current < 0 ? (direction > 0 ? 0 : rows - 1) : ((current + direction) % rows + rows) % rows;
     goToRow(next);
 }
 
 void FindBar::fillList() {
     goingToRow_ = true;
-    list_->clear();
-    for (const NodeId node : found_) list_->addItem(toQt(parts_.state.outline.node(node).text));
+    listModel_->setFound(found_);
     goingToRow_ = false;
     showCount();
+}
+
+int FindBar::currentRow() const {
+    const QModelIndex current = list_->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void FindBar::setCurrentRow(int row) {
+    goingToRow_ = true;
+    list_->setCurrentIndex(listModel_->index(row));
+    goingToRow_ = false;
 }
 
 void FindBar::showCount() {
@@ -151,16 +191,14 @@ void FindBar::showCount() {
     } else if (found_.empty()) {
         count_->setText(QStringLiteral("見つかりません"));
     } else {
-        const int current = list_->currentRow();
+        const int current = currentRow();
         count_->setText(current < 0 ? QStringLiteral("%1 件").arg(found_.size())
                                     : QStringLiteral("%1 / %2 件").arg(current + 1).arg(found_.size()));
     }
 }
 
 void FindBar::goToRow(int row) {
-    goingToRow_ = true;
-    list_->setCurrentRow(row);
-    goingToRow_ = false;
+    setCurrentRow(row);
     showCount();
     const NodeId node = found_[static_cast<std::size_t>(row)];
     QTreeView* tree = parts_.tree;
@@ -216,7 +254,7 @@ void FindBar::markMatches() {
 void FindBar::searchAgain() {
     searchPending_ = false;
     if (!matcher_) return;
-    const int row = list_->currentRow();
+    const int row = currentRow();
     const NodeId current =
         row >= 0 && static_cast<std::size_t>(row) < found_.size() ? found_[static_cast<std::size_t>(row)] : kNoNode;
     found_ = findArticles(parts_.state, *matcher_);
@@ -225,9 +263,7 @@ void FindBar::searchAgain() {
     // has none of the old nodes, and the list is searched from its start again.
     const auto kept = std::find(found_.begin(), found_.end(), current);
     if (current != kNoNode && kept != found_.end() && parts_.selectedNode() == current) {
-        goingToRow_ = true;
-        list_->setCurrentRow(static_cast<int>(kept - found_.begin()));
-        goingToRow_ = false;
+        setCurrentRow(static_cast<int>(kept - found_.begin()));
         showCount();
     }
 }

@@ -12,9 +12,11 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 
 namespace mirview {
+
+class FoundArticlesModel;
 
 class FindBar : public QWidget {
     Q_OBJECT
@@ -36,6 +38,9 @@ public:
 
 private:
     void goToRow(int row);
+    int currentRow() const;
+    // Moves the list's current row without going to its article.
+    void setCurrentRow(int row);
     void fillList();
     void showCount();
     // Marks every match in the viewer's text, from the lines of the article shown.
@@ -45,7 +50,8 @@ private:
 
     MainWindowParts& parts_;
     QLineEdit* field_ = nullptr;
-    QListWidget* list_ = nullptr;
+    QListView* list_ = nullptr;
+    FoundArticlesModel* listModel_ = nullptr;
     QLabel* count_ = nullptr;
     std::optional<TextMatcher> matcher_;  // of the last search
     QString searched_;                    // the text of the last search

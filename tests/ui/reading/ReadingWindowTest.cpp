@@ -7,7 +7,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
@@ -601,7 +601,8 @@ private slots:
         start();
         readCapture();
         auto* field = test::namedChild<QLineEdit>(*form, "FindText");
-        auto* results = test::namedChild<QListWidget>(*form, "FindResults");
+        QAbstractItemModel* results = test::namedChild<QListView>(*form, "FindResults")->model();
+        QAbstractItemModelTester tester(results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto* count = test::namedChild<QLabel>(*form, "FindCount");
         auto marks = [&] {
             QStringList found;
@@ -612,17 +613,17 @@ private slots:
         menuItem(*form, "FindF1")->trigger();
         field->setText(QStringLiteral("hello"));
         menuItem(*form, "FindNextN1")->trigger();
-        QCOMPARE(results->count(), 1);
+        QCOMPARE(results->rowCount(), 1);
         QCOMPARE(treeView().currentIndex(), node(1, 0));
         QCOMPARE(marks(), QStringList{"0:Hello"});
 
         // "こん hello アhello": the marks count characters, not bytes.
         const Lines body = {"\x82\xb1\x82\xf1 hello \x83\x41hello", "-----"};
         readCapture(article("INFO", 46, "QQ9ZZZ", "HELLO again", body));
-        QCOMPARE(results->count(), 2);
-        QCOMPARE(results->item(1)->text(), QStringLiteral("INFO #0046/QQ9ZZZ  [HELLO again ]"));
+        QCOMPARE(results->rowCount(), 2);
+        QCOMPARE(results->index(1, 0).data().toString(), QStringLiteral("INFO #0046/QQ9ZZZ  [HELLO again ]"));
         // The reading filled the tree anew, which has no chosen article then: stepping starts over.
-        QCOMPARE(results->currentRow(), -1);
+        QVERIFY(!test::namedChild<QListView>(*form, "FindResults")->currentIndex().isValid());
         menuItem(*form, "FindNextN1")->trigger();
         QCOMPARE(treeView().currentIndex(), node(1, 0));
         menuItem(*form, "FindNextN1")->trigger();
@@ -635,7 +636,7 @@ private slots:
 
         prompter->answers.push_back(true);
         menuItem(*form, "K4")->trigger();
-        QCOMPARE(results->count(), 0);
+        QCOMPARE(results->rowCount(), 0);
         QCOMPARE(count->text(), QStringLiteral("見つかりません"));
         menuItem(*form, "FindNextN1")->trigger();
         menuItem(*form, "FindPreviousP1")->trigger();
