@@ -34,6 +34,7 @@
 #include "ui/common/Prompter.h"
 #include "ui/common/QtText.h"
 #include "ui/reading/ArticleBrowser.h"
+#include "ui/reading/FindBar.h"
 #include "ui/reading/ListHousekeeping.h"
 #include "ui/reading/LogLoader.h"
 #include "ui/reading/UnreadArticles.h"
@@ -140,6 +141,8 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
     buildWidgets();
     parts_.window = this;
     browser_ = new ArticleBrowser(parts_, this);
+    findBar_ = new FindBar(parts_, centralWidget());
+    centralWidget()->layout()->addWidget(findBar_);
     housekeeping_ = new ListHousekeeping(parts_, this);
     unread_ = new UnreadArticles(parts_, this);
     browser_->articleShown = [this](NodeId node) { unread_->markShown(node); };
@@ -203,7 +206,13 @@ void MainWindow::buildWidgets() {
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({kTreePanelStartHeight, QWIDGETSIZE_MAX});
-    setCentralWidget(splitter_);
+    // The find bar goes under the splitter, shown only while it is in use.
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(splitter_);
+    setCentralWidget(central);
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar1"));
@@ -257,6 +266,16 @@ void MainWindow::createActions() {
     commands.selectAllItem = addItem(edit, "SelectAllA1", "全てを選択(&A)");
     commands.selectAllItem->setEnabled(false);
     connect(commands.selectAllItem, &QAction::triggered, browser_, &ArticleBrowser::selectAllText);
+    edit->addSeparator();
+    commands.findItem = addItem(edit, "FindF1", "検索(&F)");
+    commands.findItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(commands.findItem, &QAction::triggered, findBar_, &FindBar::open);
+    commands.findNextItem = addItem(edit, "FindNextN1", "次を検索(&N)");
+    commands.findNextItem->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(commands.findNextItem, &QAction::triggered, findBar_, [this] { findBar_->step(1); });
+    commands.findPreviousItem = addItem(edit, "FindPreviousP1", "前を検索(&P)");
+    commands.findPreviousItem->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(commands.findPreviousItem, &QAction::triggered, findBar_, [this] { findBar_->step(-1); });
 
     // The composing commands and the call are bound by the program start.
     QMenu* functions = bar->addMenu(QStringLiteral("機能(&A)"));

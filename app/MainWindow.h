@@ -17,6 +17,7 @@ class QToolButton;
 namespace mirview {
 
 class ArticleBrowser;
+class FindBar;
 class ListHousekeeping;
 class UnreadArticles;
 class LogLoader;
@@ -37,6 +38,9 @@ struct MainWindowCommands {
     // "編集(&E)"
     QAction* copyItem = nullptr;
     QAction* selectAllItem = nullptr;
+    QAction* findItem = nullptr;
+    QAction* findNextItem = nullptr;
+    QAction* findPreviousItem = nullptr;
     // "機能(&A)"
     QAction* writeMailItem = nullptr;
     QAction* membersItem = nullptr;
@@ -83,6 +87,7 @@ public:
     LogLoader& logLoader() { return *logLoader_; }
     ArticleBrowser& browser() { return *browser_; }
     UnreadArticles& unread() { return *unread_; }
+    FindBar& findBar() { return *findBar_; }
     const MainWindowCommands& commands() const { return commands_; }
     QMenu* treeMenu() const { return treeMenu_; }
     QString fontName() const { return parts_.fontName; }
@@ -117,6 +122,7 @@ private:
     OutlineModel* model_ = nullptr;
     std::unique_ptr<LogLoader> logLoader_;
     ArticleBrowser* browser_ = nullptr;
+    FindBar* findBar_ = nullptr;
     ListHousekeeping* housekeeping_ = nullptr;
     UnreadArticles* unread_ = nullptr;
     MainWindowCommands commands_;

@@ -6,6 +6,7 @@
 
 #include "core/capture/ArticleJson.h"
 #include "core/capture/StartState.h"
+#include "core/outline/ArticleSearch.h"
 #include "core/settings/DataDirLock.h"
 #include "core/settings/SideFiles.h"
 
@@ -30,6 +31,7 @@ ToolReading::ToolReading(std::string toolName, std::string dataDir, bool summary
     reader_.keepTexts = !summary_;
     if (!summary_) {
         reader_.onFiled = [this](NodeId node) {
+            if (matcher_ && !articleMatches(state_, node, *matcher_)) return;
             writeOut(articleJson(state_, node));
             std::fputc('\n', stdout);
         };

@@ -4,10 +4,12 @@
 // standard output (or a summary at the end) and the new-mail message and errors on standard
 // error.
 
+#include <optional>
 #include <string>
 
 #include "core/capture/CaptureReader.h"
 #include "core/outline/ProgramState.h"
+#include "core/text/TextMatcher.h"
 
 namespace mirview {
 
@@ -21,6 +23,10 @@ public:
     ProgramState& state() { return state_; }
     // The reader of every reading, for a rule on what it files.
     CaptureReader& reader() { return reader_; }
+
+    // From now on only the filed articles whose title, author or text holds `pattern`
+    // (Shift-JIS) are printed; the readings file every article as before.
+    void printOnlyMatching(const Bytes& pattern) { matcher_.emplace(pattern); }
 
     // One reading with every effect (Member.txt; Past$$$.Log when `saveToFile`), holding the data
     // directory's lock; while another program holds it, a line on standard error says so and
@@ -39,6 +45,7 @@ private:
     bool summary_;
     ProgramState state_;
     CaptureReader reader_{state_};
+    std::optional<TextMatcher> matcher_;
     long long filed_ = 0;
     long long mail_ = 0;
 };

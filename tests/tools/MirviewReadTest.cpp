@@ -205,6 +205,50 @@ TEST_F(MirviewRead, AWrongCommandLineIsRefused) {
     EXPECT_EQ(run({"--data-dir", dir.path(), "--calls", "a.log"}).status, 2);
     EXPECT_EQ(run({"--data-dir", dir.path(), "--calls", "--daily"}).status, 2);
     EXPECT_EQ(run({"--data-dir", dir.path(), "--bogus", "a.log"}).status, 2);
+    EXPECT_EQ(run({"--data-dir", dir.path(), "--past", "--grep"}).status, 2);
+    EXPECT_EQ(run({"--data-dir", dir.path(), "--past", "--grep", ""}).status, 2);
+    EXPECT_EQ(run({"--data-dir", dir.path(), "--past", "--summary", "--grep", "a"}).status, 2);
+    // "😀" has no Shift-JIS form.
+    const ToolRun emoji = run({"--data-dir", dir.path(), "--past", "--grep", "\xf0\x9f\x98\x80"});
+    EXPECT_EQ(emoji.status, 2);
+    EXPECT_NE(emoji.err.find("Shift-JIS"), std::string::npos) << emoji.err;
+}
+
+TEST_F(MirviewRead, GrepPrintsTheArticlesThatHoldThePatternAndFilesThemAll) {
+    // Title, author, a line; "ア" ("\x83\x41") whose trail byte is "A"; "会議" in Shift-JIS.
+    writeLinesAtomic(dir.file("a.log"), {header("SALON", "0001", "QQ1ABC", "   2", "Apple"), "ok", "-----",    //
+                                         header("SALON", "0002", "QQ2DEF", "   2", "b"), "\x83\x41", "-----",  //
+                                         header("INFO", "0003", "QQ3APP", "   2", "c"), "ok", "-----",         //
+                                         header("INFO", "0004", "QQ4GHI", "   8", "d"), "an apple", "-----",   //
+                                         header("INFO", "0005", "QQ5JKL", "   4", "e"), "\x89\xef\x8b\x63", "-----"});
+    auto slots = [](const std::string& out) {
+        std::string found;
+        for (std::size_t at = out.find("{\"slot\":"); at != std::string::npos; at = out.find("{\"slot\":", at + 1))
+            found += out.substr(at + 8, out.find(',', at) - at - 8) + " ";
+        return found;
+    };
+    struct Case {
+        std::string pattern;
+        std::string slots;
+    } const cases[] = {{"apple", "1 4 "},      {"APP", "1 3 4 "}, {"a", "1 3 4 "}, {"\xe4\xbc\x9a\xe8\xad\xb0", "5 "},
+                       {"\xe3\x82\xa2", "2 "}, {"zzz", ""}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.file("Past$$$.Log"));
+        std::filesystem::remove(dir.file("Member.txt"));
+        const ToolRun r = run({"--data-dir", dir.path(), "--grep", c.pattern, dir.file("a.log")});
+        EXPECT_EQ(r.status, 0) << c.pattern << r.err;
+        EXPECT_EQ(slots(r.out), c.slots) << c.pattern;
+        // Filed as without the pattern: every member and every room article.
+        EXPECT_EQ(file("Member.txt"), "QQ1ABC\r\nQQ2DEF\r\nQQ3APP\r\nQQ4GHI\r\nQQ5JKL\r\n") << c.pattern;
+        const std::optional<Bytes> archive = file("Past$$$.Log");
+        ASSERT_TRUE(archive);
+        EXPECT_NE(archive->find("QQ5JKL"), Bytes::npos);
+    }
+    // The whole JSON line of a match, as without --grep.
+    const ToolRun one = run({"--data-dir", dir.path(), "--grep", "qq4", dir.file("a.log")});
+    EXPECT_EQ(one.out,
+              "{\"slot\":4,\"level\":2,\"parent\":\"  2. INFO     : news\",\"label\":\"INFO #0004/QQ4GHI  [d "
+              "]\",\"text\":[\"an apple\",\"-----\"]}\n");
 }
 
 TEST_F(MirviewRead, AReadingWaitsWhileAnotherProgramReadsAndBothKeepTheirMembers) {

@@ -6,6 +6,8 @@
 #   (b) the program's start with LoadPastLog on the archive, until the window shows the filled
 #       tree, against mirview-read on the same archive: at most 2x
 #   (c) peak memory of those readings: at most twice the file's size plus 64 MB
+#   (d) searching every title, author and text of the capture as the find bar does: at most
+#       100 ms per query (the worst of eleven searches of each of a set of patterns)
 # Times are medians of five runs (eleven for (a)), with the files in the page cache and
 # Member.txt already holding the board's 300 members (as after the first reading); the first
 # reading, which meets every member as new and rewrites Member.txt each time, is reported on
@@ -13,7 +15,7 @@
 # Usage: tools/bench/run-bench.sh BUILD_DIR   (a RelWithDebInfo or Release build with the GUI)
 set -euo pipefail
 build="$(cd "${1:?usage: run-bench.sh BUILD_DIR}" && pwd)"
-ninja -C "$build" mirview-read bench-capture bench-run bench-start >/dev/null
+ninja -C "$build" mirview-read bench-capture bench-run bench-start bench-search >/dev/null
 work="$build/bench-data"
 rm -rf "$work"
 mkdir -p "$work/read" "$work/start"
@@ -76,3 +78,9 @@ for what in "mirview-read --summary on the capture:$(field "$sum_line" 3):$limit
   IFS=: read -r name peak limit <<<"$what"
   echo "(c) $name: peak $(mib "$peak") MiB, limit $(mib "$limit") MiB: $(verdict "$peak" "$limit")"
 done
+
+search_out=$("$build/tools/bench/bench-search" "$work/read" "$capture")
+echo "search (articles found, median and worst ms of 11, pattern):"
+echo "$search_out" | sed -n '/^worst/!s/^/    /p'
+worst_ms=$(echo "$search_out" | sed -n 's/^worst //p')
+echo "(d) search of every text: worst ${worst_ms} ms per query (goal 100 ms): $(verdict "$worst_ms" 100)"

@@ -41,6 +41,12 @@ int ToolArguments::wrongCommandLine(const std::string& problem) const {
     return 2;
 }
 
+std::optional<std::string> ToolArguments::value(const std::string& option) const {
+    const auto found = values_.find(option);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
 std::optional<int> ToolArguments::parse(int argc, char** argv) {
     bool options = true;
     for (int i = 1; i < argc; ++i) {
@@ -50,6 +56,9 @@ std::optional<int> ToolArguments::parse(int argc, char** argv) {
         } else if (options && arg == "--data-dir") {
             if (++i == argc) return wrongCommandLine("--data-dir needs a directory");
             dataDir_ = argv[i];
+        } else if (options && std::find(valueOptions_.begin(), valueOptions_.end(), arg) != valueOptions_.end()) {
+            if (++i == argc) return wrongCommandLine(arg + " needs a value");
+            values_[arg] = argv[i];
         } else if (options && arg == "--summary") {
             summary_ = true;
         } else if (options && std::find(switches_.begin(), switches_.end(), arg) != switches_.end()) {

@@ -4,6 +4,7 @@
 // --version, the switches a tool adds, and for a tool that reads files the words that are not
 // options.
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +28,9 @@ public:
     ToolArguments(std::string tool, std::string usage, std::string help, std::vector<std::string> switches,
                   bool takesFiles);
 
+    // `option` takes the word after it as its value, as --data-dir does.
+    void takeValue(const std::string& option) { valueOptions_.push_back(option); }
+
     // Reads argv. Gives the exit status when the tool is to end now: 0 after --help or --version
     // (on standard output), 2 after a wrong command line (the problem and the usage on standard
     // error); nothing when it is to go on.
@@ -39,6 +43,8 @@ public:
     bool summary() const { return summary_; }
     bool given(const std::string& option) const { return given_.count(option) != 0; }
     const std::vector<std::string>& files() const { return files_; }
+    // The value of an option made by takeValue(), when it was given (the last one given).
+    std::optional<std::string> value(const std::string& option) const;
 
 private:
     std::string tool_;
@@ -50,6 +56,8 @@ private:
     bool summary_ = false;
     std::set<std::string> given_;
     std::vector<std::string> files_;
+    std::vector<std::string> valueOptions_;
+    std::map<std::string, std::string> values_;
 };
 
 }  // namespace mirview

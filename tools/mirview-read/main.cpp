@@ -1,9 +1,11 @@
-// mirview-read [--data-dir DIR] [--summary] ([--past] [--calls] | --daily | FILE...)
+// mirview-read [--data-dir DIR] [--summary | --grep PATTERN] ([--past] [--calls] | --daily | FILE...)
 //
 // Files captures into the article tree exactly as the program does, starting from the tree the
 // program builds at start, with every effect of a reading on DIR (Member.txt, and Past$$$.Log
 // when SaveToFile is on). Prints one JSON object per filed article in filing order, or with
-// --summary one object {"filed":N,"mail":M,"members":K}. A missing archive is nothing to read:
+// --summary one object {"filed":N,"mail":M,"members":K}; with --grep only the articles whose
+// title, author or text holds PATTERN (letters of either case, by Shift-JIS characters). A missing archive is nothing
+// to read:
 // --past then prints nothing (with --summary the summary of nothing) and leaves the files alone.
 // --calls reads the kept captures of the program's calls (Calls/ in DIR), oldest first, as the
 // program does at start: never into the archive, and after --past not filing again what the
@@ -23,6 +25,7 @@
 #include "core/capture/ToolReading.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
+#include "core/text/Cp932.h"
 #include "tools/common/ToolArguments.h"
 
 namespace {
@@ -30,7 +33,8 @@ namespace {
 using namespace mirview;
 
 constexpr const char* kUsage =
-    "usage: mirview-read [--data-dir DIR] [--summary] ([--past] [--calls] | --daily | FILE...)\n";
+    "usage: mirview-read [--data-dir DIR] [--summary | --grep PATTERN]\n"
+    "                    ([--past] [--calls] | --daily | FILE...)\n";
 constexpr const char* kHelp =
     "Usage: mirview-read [OPTION]... ([--past] [--calls] | --daily | FILE...)\n"
     "File captures into the article tree as mirview does; print one JSON line per\n"
@@ -43,6 +47,9 @@ constexpr const char* kHelp =
     "                      first, never into the archive; after --past, without the\n"
     "                      articles the archive filed\n"
     "      --summary       print one object {\"filed\":N,\"mail\":M,\"members\":K} instead\n"
+    "      --grep PATTERN  print only the articles whose title, author or text holds\n"
+    "                      PATTERN (ASCII letters of either case); every article is\n"
+    "                      filed as without it\n"
     "      --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
@@ -51,6 +58,7 @@ constexpr const char* kHelp =
 
 int run(int argc, char** argv) {
     ToolArguments arguments("mirview-read", kUsage, kHelp, {"--past", "--daily", "--calls"}, true);
+    arguments.takeValue("--grep");
     if (std::optional<int> status = arguments.parse(argc, argv)) return *status;
     const bool past = arguments.given("--past");
     const bool daily = arguments.given("--daily");
@@ -60,7 +68,19 @@ int run(int argc, char** argv) {
     if (int(past || calls) + int(daily) + int(!files.empty()) != 1)
         return arguments.wrongCommandLine("give --past, --daily, --calls or the files to read");
 
+    const std::optional<std::string> grep = arguments.value("--grep");
+    std::optional<std::string> pattern;
+    if (grep) {
+        if (arguments.summary())
+            return arguments.wrongCommandLine("--grep prints articles; it does not go with --summary");
+        if (grep->empty()) return arguments.wrongCommandLine("--grep needs a pattern that is not empty");
+        std::string bad;
+        pattern = utf8ToCp932(*grep, &bad);
+        if (!pattern) return arguments.wrongCommandLine("--grep: \"" + bad + "\" cannot be written in Shift-JIS");
+    }
+
     ToolReading tool("mirview-read", arguments.dataDir(), arguments.summary());
+    if (pattern) tool.printOnlyMatching(*pattern);
     ProgramState& state = tool.state();
     const SettingsFile settings(state.settingsPath());
     const bool saveToFile = settings.flag(SettingKey::SaveToFile, Reader::Start);

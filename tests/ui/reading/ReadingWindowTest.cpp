@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeView>
 #include <filesystem>
 
@@ -590,6 +593,55 @@ private slots:
         readCapture();
         QCOMPARE(form->state().outline.node(model().nodeAt(node(1, 0))).data, 1);
         QCOMPARE(form->state().articleCount, 4);  // the mail to JA1ABC is no mail any more
+    }
+
+    // The find bar's list follows the tree: a reading adds what it found, a clear empties it;
+    // a match is marked where its characters stand in the viewer, double-byte characters before it.
+    void theFindBarFollowsTheTreeAndMarksEachMatch() {
+        start();
+        readCapture();
+        auto* field = test::namedChild<QLineEdit>(*form, "FindText");
+        QAbstractItemModel* results = test::namedChild<QListView>(*form, "FindResults")->model();
+        QAbstractItemModelTester tester(results, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto* count = test::namedChild<QLabel>(*form, "FindCount");
+        auto marks = [&] {
+            QStringList found;
+            for (const QTextEdit::ExtraSelection& mark : view().extraSelections())
+                found << QString::number(mark.cursor.selectionStart()) + u':' + mark.cursor.selectedText();
+            return found;
+        };
+        menuItem(*form, "FindF1")->trigger();
+        field->setText(QStringLiteral("hello"));
+        menuItem(*form, "FindNextN1")->trigger();
+        QCOMPARE(results->rowCount(), 1);
+        QCOMPARE(treeView().currentIndex(), node(1, 0));
+        QCOMPARE(marks(), QStringList{"0:Hello"});
+
+        // "こん hello アhello": the marks count characters, not bytes.
+        const Lines body = {"\x82\xb1\x82\xf1 hello \x83\x41hello", "-----"};
+        readCapture(article("INFO", 46, "QQ9ZZZ", "HELLO again", body));
+        QCOMPARE(results->rowCount(), 2);
+        QCOMPARE(results->index(1, 0).data().toString(), QStringLiteral("INFO #0046/QQ9ZZZ  [HELLO again ]"));
+        // The reading filled the tree anew, which has no chosen article then: stepping starts over.
+        QVERIFY(!test::namedChild<QListView>(*form, "FindResults")->currentIndex().isValid());
+        menuItem(*form, "FindNextN1")->trigger();
+        QCOMPARE(treeView().currentIndex(), node(1, 0));
+        menuItem(*form, "FindNextN1")->trigger();
+        QCOMPARE(view().toPlainText(), joined(body));
+        QCOMPARE(marks(), (QStringList{"3:hello", "10:hello"}));
+        QCOMPARE(count->text(), QStringLiteral("2 / 2 件"));
+        // An article chosen in the tree while the bar is open is marked too.
+        click(node(1, 0));
+        QCOMPARE(marks(), QStringList{"0:Hello"});
+
+        prompter->answers.push_back(true);
+        menuItem(*form, "K4")->trigger();
+        QCOMPARE(results->rowCount(), 0);
+        QCOMPARE(count->text(), QStringLiteral("見つかりません"));
+        menuItem(*form, "FindNextN1")->trigger();
+        menuItem(*form, "FindPreviousP1")->trigger();
+        QCOMPARE(view().toPlainText(), QString());
+        QVERIFY(marks().isEmpty());
     }
 
     void clearingWithAnUnreadableRoomListKeepsTheOldRooms() {
