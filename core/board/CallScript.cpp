@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/board/AgwLink.h"
 #include "core/board/IncomingText.h"
 #include "core/board/SerialLink.h"
 #include "core/compose/UploadFile.h"
@@ -36,6 +37,9 @@ bool openCallPort(SerialLine& line, const Bytes& portName, std::uint32_t baud) {
 }
 
 std::unique_ptr<BoardLink> openBoardLink(const CallSettings& settings, SerialLine& line) {
+    // The server is reached when the call connects, so that a cancel can stop that too.
+    if (usesAgwServer(settings))
+        return std::make_unique<AgwLink>(settings.agwHost, settings.agwPort, settings.agwRadioPort);
     if (!openCallPort(line, settings.portName, static_cast<std::uint32_t>(settings.baud)))
         throw LinkUnavailable(kPortOpenFailed);
     return std::make_unique<SerialLink>(line);
@@ -97,6 +101,9 @@ std::size_t uploadBlockCount(const Bytes& uploadText) {
 
 namespace {
 
+// How long the rest of the disconnected notice's line may take to come.
+constexpr int kRestOfNoticeMs = 300;
+
 // The session after the connect: what comes in goes to the capture, which is written out
 // whenever the call waits.
 class Session {
@@ -119,6 +126,8 @@ public:
     void waitForDisconnect() {
         if (!incoming_.waitFor({kDisconnectedNotice}, true, limit()))
             throw WaitTimedOut(kDisconnectedNotice, silenceSeconds_);
+        // The rest of the notice's line (the station, a retry-out) belongs in the capture too.
+        incoming_.waitFor({"\r", "\n"}, false, WaitLimit::total(kRestOfNoticeMs));
     }
 
     void sendLine(const Bytes& text) { link_.send(text + '\r'); }

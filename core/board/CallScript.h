@@ -54,8 +54,8 @@ void configureCallPort(SerialLine& line, std::uint32_t baud);
 bool openCallPort(SerialLine& line, const Bytes& portName, std::uint32_t baud);
 
 // The call's way to the board as the settings choose it: the TNC on the serial port (opened on
-// `line` and configured as a call does) or the AGW server. Throws LinkUnavailable when the port
-// cannot be opened.
+// `line` and configured as a call does) or the AGW server (reached as the call connects).
+// Throws LinkUnavailable when the port cannot be opened.
 std::unique_ptr<BoardLink> openBoardLink(const CallSettings& settings, SerialLine& line);
 
 // Why a call with these settings cannot start (a message naming the setting), or nothing.

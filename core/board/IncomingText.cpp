@@ -51,6 +51,8 @@ bool IncomingText::fill(int timeoutMs) {
 std::optional<std::size_t> IncomingText::waitFor(const std::vector<Bytes>& texts, bool anyCase, WaitLimit limit) {
     std::size_t longest = 0;
     for (const Bytes& t : texts) longest = std::max(longest, t.size());
+    // No stream can hold an empty text: nothing is read for it.
+    if (longest == 0) return std::nullopt;
     Bytes window;
     auto deadline = Clock::now() + std::chrono::milliseconds(limit.milliseconds);
     for (;;) {

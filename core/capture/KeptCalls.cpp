@@ -1,8 +1,16 @@
 #include "core/capture/KeptCalls.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+
+#include "core/settings/SideFiles.h"
+#include "core/text/TextFile.h"
 
 namespace mirview {
 
@@ -10,6 +18,9 @@ namespace {
 
 constexpr std::size_t kStampBytes = 15;  // YYYYMMDD-HHMMSS
 constexpr std::string_view kLogEnd = ".log";
+// Before the number of a second call in the same second: it sorts after ".", so names sort in
+// call order as names.
+constexpr char kNumberMark = '_';
 
 bool allDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -22,7 +33,7 @@ bool endsWithLogNoCase(std::string_view name) {
                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
 }
 
-// The "-N" of a name: 1 for none. The name has the form of a kept capture.
+// The "_N" of a name: 1 for none. The name has the form of a kept capture.
 std::string_view numberOf(std::string_view name) {
     const std::string_view middle = name.substr(kStampBytes, name.size() - kStampBytes - kLogEnd.size());
     return middle.empty() ? std::string_view("1") : middle.substr(1);
@@ -32,14 +43,47 @@ std::string_view numberOf(std::string_view name) {
 
 std::string keptCallsDir(const std::string& programDir) { return programDir + kKeptCallsFolder + "/"; }
 
+std::string keptCallName(std::time_t when, int nth) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = stamp;
+    if (nth > 1) name += kNumberMark + std::to_string(nth);
+    return name + ".log";
+}
+
+std::string keepCallCapture(const std::string& capturePath, const std::string& programDir, std::time_t when) {
+    const std::string dir = keptCallsDir(programDir);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) throw FileError(dir, "フォルダを作成できません");
+    const std::string from = resolveNoCase(capturePath);
+    for (int nth = 1;; ++nth) {
+        const std::string to = dir + keptCallName(when, nth);
+        // A name already taken is never overwritten: link() refuses it where rename() would not.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) != 0) throw FileError(from, "ファイルを移動できません");
+            return to;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EXDEV && errno != EPERM && errno != ENOTSUP) throw FileError(to, "ファイルを作成できません");
+        // Another file system, or one without hard links: copy, then remove the original.
+        if (existsNoCase(to)) continue;
+        const std::optional<Bytes> content = readFileBytes(from);
+        if (!content) throw FileError(from, "ファイルを開けません");
+        writeFileAtomic(to, *content);
+        if (::unlink(from.c_str()) != 0) throw FileError(from, "ファイルを移動できません");
+        return to;
+    }
+}
+
 bool isKeptCallName(std::string_view name) {
     if (name.size() < kStampBytes + kLogEnd.size() || !endsWithLogNoCase(name)) return false;
     if (!allDigits(name.substr(0, 8)) || name[8] != '-' || !allDigits(name.substr(9, 6))) return false;
     const std::string_view middle = name.substr(kStampBytes, name.size() - kStampBytes - kLogEnd.size());
     if (middle.empty()) return true;
-    // "-2" on: a first call of its second has no number.
+    // "_2" on: a first call of its second has no number.
     const std::string_view number = middle.substr(1);
-    return middle[0] == '-' && allDigits(number) && number[0] != '0' && number != "1";
+    return middle[0] == kNumberMark && allDigits(number) && number[0] != '0' && number != "1";
 }
 
 bool keptCallBefore(std::string_view a, std::string_view b) {

@@ -4,6 +4,7 @@
 // A room article of a call made while archiving is in the archive too; what the archive's
 // reading filed at this start is not filed a second time.
 
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -18,12 +19,23 @@ inline constexpr const char* kKeptCallsFolder = "Calls";
 // The folder of the kept captures: `programDir` (ending with "/") + "Calls/".
 std::string keptCallsDir(const std::string& programDir);
 
-// Whether `name` is the name of a kept capture: "YYYYMMDD-HHMMSS.log", or with "-N" (N from 2,
+// The name of a call's capture in Calls/: "YYYYMMDD-HHMMSS.log" of `when` in local time, with
+// "_2", "_3" ... before ".log" for the `nth` call of the same second (from 1), which sort after
+// the first as names do.
+std::string keptCallName(std::time_t when, int nth = 1);
+
+// Moves the capture at `capturePath` into Calls/ of `programDir` (made, private, when missing)
+// under the first free name for `when`, and gives its new path. A capture on another file
+// system is copied and then removed. Throws FileError naming the path that failed; the
+// capture then stays where it was.
+std::string keepCallCapture(const std::string& capturePath, const std::string& programDir, std::time_t when);
+
+// Whether `name` is the name of a kept capture: "YYYYMMDD-HHMMSS.log", or with "_N" (N from 2,
 // no leading zero) before ".log" for a second call in the same second; ".log" in any letter case.
 bool isKeptCallName(std::string_view name);
 
 // Whether kept capture `a` comes before `b` (both names of kept captures): by date and time,
-// then by the number of the name ("-2" after none, "-10" after "-9").
+// then by the number of the name ("_2" after none, "_10" after "_9").
 bool keptCallBefore(std::string_view a, std::string_view b);
 
 // The paths of the kept captures in `dir` (ending with "/"), oldest first: regular files whose

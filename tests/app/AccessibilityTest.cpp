@@ -522,142 +522,143 @@ private slots:
         QAction* next = menuItem(form, "NextUnread1");
         QVERIFY(!next->isEnabled());
         QVERIFY(accessible(toolbarButton(form, "ExplorerButton7"))->state().disabled);
+        qApp->removeEventFilter(&mice);
+        QCOMPARE(mice.events, 0);
+    }
 
-        // The find bar by keyboard alone: Ctrl+F opens it in its field, Enter searches and goes to
-        // the first article found, F3 and Shift+F3 step round the list, the list's own arrow keys go
-        // to an article, Escape closes the bar and the tree has the keyboard again. A screen reader
-        // hears the field's name, the count and the articles found.
-        void theFindBarByKeyboardAlone() {
-            writeFileAtomic(dir->file("find.log"),
-                            "SALON>N1\r\n[SALON 0121] JR1ABC 26/12/20 09:01      5 Meeting\r\nhello\r\n----- End of "
-                            "Message -----\r\n[SALON 0122] JR1ABC 26/12/20 09:02     16 Lunch\r\nthe meeting room\r\n"
-                            "----- End of Message -----\r\n[SALON 0123] JR1ABC 26/12/20 09:03      4 Other\r\n"
-                            "\x83\x6d\x83\x65\r\n----- End of Message -----\r\nSALON>B\r\n");
-            Program program(prompter);
-            MainWindow& form = program.mainWindow();
-            prompter.files.push_back(QString::fromStdString(dir->file("find.log")));
-            menuItem(form, "KUpLoad1")->trigger();
-            MouseWatch mice;
-            qApp->installEventFilter(&mice);
-            QVERIFY(showActive(&form));
-            QTRY_COMPARE(focusName(), QStringLiteral("sheet"));
-            QTreeView* tree = form.parts().tree;
-            QPlainTextEdit* viewer = form.parts().viewer;
-            auto* count = form.findChild<QLabel*>(QStringLiteral("FindCount"));
-            QVERIFY(count);
-            auto current = [&] { return tree->currentIndex().data().toString(); };
-            auto marked = [&] {
-                QStringList texts;
-                for (const QTextEdit::ExtraSelection& mark : viewer->extraSelections())
-                    texts << mark.cursor.selectedText();
-                return texts;
-            };
+    // The find bar by keyboard alone: Ctrl+F opens it in its field, Enter searches and goes to
+    // the first article found, F3 and Shift+F3 step round the list, the list's own arrow keys go
+    // to an article, Escape closes the bar and the tree has the keyboard again. A screen reader
+    // hears the field's name, the count and the articles found.
+    void theFindBarByKeyboardAlone() {
+        writeFileAtomic(dir->file("find.log"),
+                        "SALON>N1\r\n[SALON 0121] JR1ABC 26/12/20 09:01      5 Meeting\r\nhello\r\n----- End of "
+                        "Message -----\r\n[SALON 0122] JR1ABC 26/12/20 09:02     16 Lunch\r\nthe meeting room\r\n"
+                        "----- End of Message -----\r\n[SALON 0123] JR1ABC 26/12/20 09:03      4 Other\r\n"
+                        "\x83\x6d\x83\x65\r\n----- End of Message -----\r\nSALON>B\r\n");
+        Program program(prompter);
+        MainWindow& form = program.mainWindow();
+        prompter.files.push_back(QString::fromStdString(dir->file("find.log")));
+        menuItem(form, "KUpLoad1")->trigger();
+        MouseWatch mice;
+        qApp->installEventFilter(&mice);
+        QVERIFY(showActive(&form));
+        QTRY_COMPARE(focusName(), QStringLiteral("sheet"));
+        QTreeView* tree = form.parts().tree;
+        QPlainTextEdit* viewer = form.parts().viewer;
+        auto* count = form.findChild<QLabel*>(QStringLiteral("FindCount"));
+        QVERIFY(count);
+        auto current = [&] { return tree->currentIndex().data().toString(); };
+        auto marked = [&] {
+            QStringList texts;
+            for (const QTextEdit::ExtraSelection& mark : viewer->extraSelections()) texts << mark.cursor.selectedText();
+            return texts;
+        };
 
-            QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
-            QCOMPARE(focusName(), QStringLiteral("FindText"));
-            QCOMPARE(accessible(QApplication::focusWidget())->text(QAccessible::Name),
-                     QStringLiteral("検索する文字列"));
-            // Letters of either case.
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("MEet"));
+        QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(focusName(), QStringLiteral("FindText"));
+        QCOMPARE(accessible(QApplication::focusWidget())->text(QAccessible::Name), QStringLiteral("検索する文字列"));
+        // Letters of either case.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("MEet"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(current(), QStringLiteral("SALON #0121/JR1ABC  [Meeting ]"));
+        QCOMPARE(viewer->toPlainText(), QStringLiteral("hello\n----- End of Message -----"));
+        QCOMPARE(accessible(count)->text(QAccessible::Name), QStringLiteral("1 / 2 件"));
+        QAccessibleInterface* results = accessible(form.findChild<QWidget*>(QStringLiteral("FindResults")));
+        QStringList found;
+        for (int i = 0; i < results->childCount(); ++i) found << results->child(i)->text(QAccessible::Name);
+        QCOMPARE(found, (QStringList{"SALON #0121/JR1ABC  [Meeting ]", "SALON #0122/JR1ABC  [Lunch ]"}));
+        QCOMPARE(focusName(), QStringLiteral("FindText"));
+
+        // F3 goes on to the match in the text, which is marked in the viewer; the text stays plain.
+        QStringList steps;
+        for (const auto modifier : {Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier, Qt::ShiftModifier}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3, modifier);
+            steps << current().mid(7, 4) + u':' + marked().join(u',');
+        }
+        QCOMPARE(steps, (QStringList{"0122:meet", "0121:", "0122:meet", "0121:"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QCOMPARE(viewer->toPlainText(), QStringLiteral("the meeting room\n----- End of Message -----"));
+        QCOMPARE(viewer->textCursor().selectedText(), QString());
+
+        // Enter again steps as F3 does; the list is reached by Tab and its arrow keys go to an article.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(current(), QStringLiteral("SALON #0121/JR1ABC  [Meeting ]"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("FindResults"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("SALON #0122/JR1ABC  [Lunch ]"));
+        QCOMPARE(accessible(count)->text(QAccessible::Name), QStringLiteral("2 / 2 件"));
+
+        // Tab into the field selects what it holds, so typing replaces it. Nothing found is said;
+        // Escape closes the bar and the tree has the keyboard again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QStringLiteral("FindText"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(accessible(count)->text(QAccessible::Name), QStringLiteral("見つかりません"));
+        QCOMPARE(results->childCount(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!form.findChild<QWidget*>(QStringLiteral("FindBar"))->isVisible());
+        QCOMPARE(focusName(), QStringLiteral("sheet"));
+        QVERIFY(viewer->extraSelections().isEmpty());
+        // Ctrl+F opens it again with what was typed selected, to be typed over.
+        QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(focusName(), QStringLiteral("FindText"));
+        QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->selectedText(), QStringLiteral("zz"));
+        qApp->removeEventFilter(&mice);
+        QCOMPARE(mice.events, 0);
+    }
+
+    // The first-run wizard by keyboard: Enter goes on, each page starts in its field, Tab leaves
+    // the room list, and "[完了]" writes the settings.
+    void theWizardByKeyboardAlone() {
+        writeFileAtomic(dir->file("MirWiz.flg"), "");
+        QStringList focused;
+        prompter.dialogs.push_back([&](QDialog& wizard) {
+            if (!showActive(&wizard)) return int(QDialog::Rejected);
+            focused << focusName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(current(), QStringLiteral("SALON #0121/JR1ABC  [Meeting ]"));
-            QCOMPARE(viewer->toPlainText(), QStringLiteral("hello\n----- End of Message -----"));
-            QCOMPARE(accessible(count)->text(QAccessible::Name), QStringLiteral("1 / 2 件"));
-            QAccessibleInterface* results = accessible(form.findChild<QWidget*>(QStringLiteral("FindResults")));
-            QStringList found;
-            for (int i = 0; i < results->childCount(); ++i) found << results->child(i)->text(QAccessible::Name);
-            QCOMPARE(found, (QStringList{"SALON #0121/JR1ABC  [Meeting ]", "SALON #0122/JR1ABC  [Lunch ]"}));
-            QCOMPARE(focusName(), QStringLiteral("FindText"));
-
-            // F3 goes on to the match in the text, which is marked in the viewer; the text stays plain.
-            QStringList steps;
-            for (const auto modifier : {Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier, Qt::ShiftModifier}) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3, modifier);
-                steps << current().mid(7, 4) + u':' + marked().join(u',');
+            focused << focusName();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("JA1XYZ"));
+            for (int page = 2; page <= 5; ++page) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                focused << focusName();
             }
-            QCOMPARE(steps, (QStringList{"0122:meet", "0121:", "0122:meet", "0121:"}));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
-            QCOMPARE(viewer->toPlainText(), QStringLiteral("the meeting room\n----- End of Message -----"));
-            QCOMPARE(viewer->textCursor().selectedText(), QString());
-
-            // Enter again steps as F3 does; the list is reached by Tab and its arrow keys go to an article.
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(current(), QStringLiteral("SALON #0121/JR1ABC  [Meeting ]"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(focusName(), QStringLiteral("FindResults"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-            QCOMPARE(current(), QStringLiteral("SALON #0122/JR1ABC  [Lunch ]"));
-            QCOMPARE(accessible(count)->text(QAccessible::Name), QStringLiteral("2 / 2 件"));
-
-            // Tab into the field selects what it holds, so typing replaces it. Nothing found is said;
-            // Escape closes the bar and the tree has the keyboard again.
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-            QCOMPARE(focusName(), QStringLiteral("FindText"));
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(accessible(count)->text(QAccessible::Name), QStringLiteral("見つかりません"));
-            QCOMPARE(results->childCount(), 0);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QVERIFY(!form.findChild<QWidget*>(QStringLiteral("FindBar"))->isVisible());
-            QCOMPARE(focusName(), QStringLiteral("sheet"));
-            QVERIFY(viewer->extraSelections().isEmpty());
-            // Ctrl+F opens it again with what was typed selected, to be typed over.
-            QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
-            QCOMPARE(focusName(), QStringLiteral("FindText"));
-            QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->selectedText(), QStringLiteral("zz"));
-            qApp->removeEventFilter(&mice);
-            QCOMPARE(mice.events, 0);
-        }
-
-        // The first-run wizard by keyboard: Enter goes on, each page starts in its field, Tab leaves
-        // the room list, and "[完了]" writes the settings.
-        void theWizardByKeyboardAlone() {
-            writeFileAtomic(dir->file("MirWiz.flg"), "");
-            QStringList focused;
-            prompter.dialogs.push_back([&](QDialog& wizard) {
-                if (!showActive(&wizard)) return int(QDialog::Rejected);
-                focused << focusName();
+            for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            focused << focusName();
+            for (int page = 6; page <= 7; ++page) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 focused << focusName();
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("JA1XYZ"));
-                for (int page = 2; page <= 5; ++page) {
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                    focused << focusName();
-                }
-                for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                focused << focusName();
-                for (int page = 6; page <= 7; ++page) {
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                    focused << focusName();
-                }
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                return wizard.result();
-            });
-            Program program(prompter);
-            QCOMPARE(focused, (QStringList{"NextButton1", "Edit5", "Edit6", "Edit8", "Edit9", "Memo12", "NextButton6",
-                                           "LinkSerial", "AllSetting"}));
-            QVERIFY(fileBytes(dir->file("MIRVIEW.INI")).find("CallSign=JA1XYZ\r\n") != Bytes::npos);
-        }
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return wizard.result();
+        });
+        Program program(prompter);
+        QCOMPARE(focused, (QStringList{"NextButton1", "Edit5", "Edit6", "Edit8", "Edit9", "Memo12", "NextButton6",
+                                       "LinkSerial", "AllSetting"}));
+        QVERIFY(fileBytes(dir->file("MIRVIEW.INI")).find("CallSign=JA1XYZ\r\n") != Bytes::npos);
+    }
 
-        // Labels whose text the program changes are read by that text, so the change is announced.
-        void changingLabelsAreReadByTheirText() {
-            Program program(prompter);
-            MainWindow& form = program.mainWindow();
-            auto* info = form.findChild<CallProgressDialog*>(QStringLiteral("InfoTerm"));
-            info->showProgress(info->beginCall(), QStringLiteral("コネクトしました。"));
-            QCOMPARE(accessible(info->stageLabel())->text(QAccessible::Name), QStringLiteral("コネクトしました。"));
-            QVERIFY(!accessible(info->stageLabel())->text(QAccessible::Description).isEmpty());
+    // Labels whose text the program changes are read by that text, so the change is announced.
+    void changingLabelsAreReadByTheirText() {
+        Program program(prompter);
+        MainWindow& form = program.mainWindow();
+        auto* info = form.findChild<CallProgressDialog*>(QStringLiteral("InfoTerm"));
+        info->showProgress(info->beginCall(), QStringLiteral("コネクトしました。"));
+        QCOMPARE(accessible(info->stageLabel())->text(QAccessible::Name), QStringLiteral("コネクトしました。"));
+        QVERIFY(!accessible(info->stageLabel())->text(QAccessible::Description).isEmpty());
 
-            auto* mail = form.findChild<MailFormDialog*>(QStringLiteral("Form6"));
-            mail->prepare(QStringLiteral("JR1ABC | "), QFont());
-            auto* to = mail->findChild<QLabel*>(QStringLiteral("Label1"));
-            QCOMPARE(accessible(to)->text(QAccessible::Name), QStringLiteral("JR1ABC | "));
+        auto* mail = form.findChild<MailFormDialog*>(QStringLiteral("Form6"));
+        mail->prepare(QStringLiteral("JR1ABC | "), QFont());
+        auto* to = mail->findChild<QLabel*>(QStringLiteral("Label1"));
+        QCOMPARE(accessible(to)->text(QAccessible::Name), QStringLiteral("JR1ABC | "));
 
-            prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
-            menuItem(form, "KUpLoad1")->trigger();
-            QCOMPARE(accessible(form.parts().stateLabel)->text(QAccessible::Name), QStringLiteral("待機中"));
-        }
-    };
+        prompter.files.push_back(QString::fromStdString(dir->file("capture.log")));
+        menuItem(form, "KUpLoad1")->trigger();
+        QCOMPARE(accessible(form.parts().stateLabel)->text(QAccessible::Name), QStringLiteral("待機中"));
+    }
+};
 
-    QTEST_MAIN(AccessibilityTest)
+QTEST_MAIN(AccessibilityTest)
 #include "AccessibilityTest.moc"

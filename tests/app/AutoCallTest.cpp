@@ -91,8 +91,14 @@ private slots:
         // The new mail is told as after any call; nothing else.
         for (const QString& told : prompter.texts(QStringLiteral("message")))
             QCOMPARE(told, QStringLiteral("You have a New Mail!!"));
-        QTRY_COMPARE_WITH_TIMEOUT(program->mainWindow().parts().stateLabel->text(), QStringLiteral("待機中"),
-                                  kTimeoutMs);
+        // Back to waiting; a later call that brought nothing new says so, naming its kept capture.
+        auto idle = [this] {
+            const QString text = program->mainWindow().parts().stateLabel->text();
+            return text == QStringLiteral("待機中") ||
+                   (text.startsWith(QStringLiteral("自動読み出し: 新しい記事はありませんでした。")) &&
+                    text.contains(QStringLiteral("/Calls/")));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), kTimeoutMs);
         QVERIFY(!existsNoCase(home->capturePath()));
     }
 

@@ -196,7 +196,9 @@ TEST(BoardTools, CallsInARowFileTheArticlesAndAWrittenMessageComesBack) {
     ASSERT_EQ(filed.size(), 1u) << second->out();
     EXPECT_NE(filed[0].find("\"label\":\"COMP #0001/JA1+++  [My new rig ]\""), std::string::npos) << filed[0];
     EXPECT_NE(filed[0].find("\"text\":[\"漢字\",\"de JA1+++\","), std::string::npos) << filed[0];
-    EXPECT_EQ(readFileBytes(setup.dir.file("up/upfile.txt")), upload);
+    // Sent is sent: the block the board answered moved to the sent file beside the upload file.
+    EXPECT_EQ(readFileBytes(setup.dir.file("up/upfile.txt")), "");
+    EXPECT_EQ(readFileBytes(setup.dir.file("up/Sent.TXT")), upload);
 
     auto third = setup.call();
     ASSERT_EQ(third->wait(), 0) << third->err();

@@ -163,7 +163,7 @@ TEST_F(MirviewRead, KeptCallsAfterTheArchiveFileWhatTheArchiveLacks) {
     writeLinesAtomic(dir.file("Past$$$.Log"), inBoth);
     std::filesystem::create_directory(dir.file("Calls"));
     // Named so that a plain sort of the names would read them out of call order.
-    writeLinesAtomic(dir.file("Calls/20261220-101500-2.log"),
+    writeLinesAtomic(dir.file("Calls/20261220-101500_2.log"),
                      {header("INFO", "0002", "QQ2DEF", "   2", "later"), "ok", "-----"});
     Lines first = {"*** CONNECTED to QQ0RBS"};
     first.insert(first.end(), inBoth.begin(), inBoth.end());

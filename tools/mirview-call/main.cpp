@@ -31,8 +31,9 @@
 #include <thread>
 
 #include "core/board/CallScript.h"
-#include "core/board/KeptCalls.h"
+#include "core/capture/KeptCalls.h"
 #include "core/capture/ToolReading.h"
+#include "core/compose/SentFile.h"
 #include "core/compose/UploadFile.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
@@ -128,7 +129,13 @@ int run(int argc, char** argv) {
     ProgramState& state = tool.state();
     const SettingsFile settings(state.settingsPath());
     const Settings read = settings.read(Reader::BoardCall);
-    const bool uploadNow = upload && existsNoCase(uploadFileIn(read.upFile));
+    bool uploadNow = false;
+    try {
+        uploadNow = upload && uploadFileHoldsBlocks(uploadFileIn(read.upFile));
+    } catch (const FileError&) {
+        // Sent all the same, so that the call says what is wrong with it.
+        uploadNow = upload;
+    }
     const CallSettings call = callSettingsFor(read, uploadNow);
     if (std::optional<std::string> why = checkCallSettings(call)) {
         say("mirview-call: " + *why);
@@ -177,6 +184,15 @@ int run(int argc, char** argv) {
     }
     link.reset();
     line.closePort();
+    // The blocks the board answered are sent: they move out of the upload file into Sent.TXT.
+    if (outcome.uploadDelivered) {
+        try {
+            moveSentBlocks(call.uploadFile, outcome.uploadSent);
+        } catch (const FileError& e) {
+            say(std::string("mirview-call: the sent blocks stay in the upload file: ") + e.what());
+            status = status ? status : 1;
+        }
+    }
 
     // A call that never got connected left no capture: there is nothing to file.
     std::string kept = resolveNoCase(call.capturePath);

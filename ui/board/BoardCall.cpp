@@ -3,7 +3,8 @@
 #include <QDialog>
 #include <QMainWindow>
 
-#include "core/board/KeptCalls.h"
+#include "core/capture/KeptCalls.h"
+#include "core/compose/SentFile.h"
 #include "core/compose/UploadFile.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SideFiles.h"
@@ -17,6 +18,16 @@
 namespace mirview {
 
 namespace {
+
+// Whether the upload file holds a write block to send; one that cannot be read is asked about,
+// so that the call reports what is wrong with it.
+bool holdsUnsentBlocks(const std::string& upload) {
+    try {
+        return uploadFileHoldsBlocks(upload);
+    } catch (const FileError&) {
+        return existsNoCase(upload);
+    }
+}
 
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -119,7 +130,7 @@ void BoardCall::call(bool automatic) {
     }
 
     const std::string upload = uploadFilePath(parts_.state.settingsPath());
-    if (existsNoCase(upload) &&
+    if (holdsUnsentBlocks(upload) &&
         (automatic ? read.autoUpload : parts_.prompter.runDialog(uploadDialog_) == QDialog::Accepted))
         call_.uploadFile = resolveNoCase(upload);
 
@@ -164,8 +175,20 @@ void BoardCall::finishCall() {
     }
     if (!outcome.message.empty() && outcome.end != CallEnd::Completed && outcome.end != CallEnd::Cancelled)
         tell(fromUtf8(outcome.message));
+    moveSentBlocksOut(outcome);
     keepAndFileCapture();
     endCall();
+}
+
+void BoardCall::moveSentBlocksOut(const CallOutcome& outcome) {
+    // Only blocks the board has answered count as sent; the rest go with the next call.
+    if (!outcome.uploadDelivered || call_.uploadFile.empty()) return;
+    try {
+        moveSentBlocks(call_.uploadFile, outcome.uploadSent);
+    } catch (const FileError& e) {
+        tell(QStringLiteral("送信したアーティクルを Sent.TXT に移せませんでした。次のコールでもう一度送ります: ") +
+             fromUtf8(e.what()));
+    }
 }
 
 void BoardCall::keepAndFileCapture() {
@@ -180,7 +203,7 @@ void BoardCall::keepAndFileCapture() {
     }
     const CaptureFiling filing = fileCallCapture_(kept);
     if (filing.filed == 0) {
-        tell(QStringLiteral("このコールからは何も読み込めませんでした。受信した内容は次のファイルに残してあります: ") +
+        tell(QStringLiteral("新しい記事はありませんでした。受信した内容は次のファイルに残してあります: ") +
              fromPath(kept));
     } else if (!filing.complete) {
         tell(QStringLiteral("読み込めなかった記事があります。このコールのキャプチャは次のファイルに残してあります: ") +

@@ -61,6 +61,8 @@ private:
     bool makeLink(const CallSettings& call);
     // The worker's end: closes the capture and the port, keeps the capture and files it.
     void finishCall();
+    // Takes the blocks the board answered out of the upload file, into Sent.TXT.
+    void moveSentBlocksOut(const CallOutcome& outcome);
     // Keeps the capture in Calls/ and files it; tells where it is when not all was filed.
     void keepAndFileCapture();
     void endCall();

@@ -98,8 +98,9 @@ public:
         std::size_t begin = s.find(kNotice);
         if (begin == std::string::npos) return "";
         s = s.substr(begin + kNotice.size());
+        // Through the end of the disconnected notice's line.
         std::size_t end = s.find("*** DISCONNECTED");
-        if (end != std::string::npos) s = s.substr(0, end + 16);
+        if (end != std::string::npos) s = s.substr(0, s.find_first_of("\r\n", end) + 1);
         std::erase(s, '\0');
         return s;
     }
@@ -274,7 +275,8 @@ TEST(CallScript, SendsTheTableOfBytesAndCapturesFromTheNoticeToTheDisconnect) {
     EXPECT_EQ(outcome.end, CallEnd::Completed) << outcome.message;
     EXPECT_EQ(call.board->finish(), kDefaultLine);
     EXPECT_EQ(slurp(dir.file("log.$$$")), kGreeting + "SALON>" + kListing + "SALON>" +
-                                              std::string(kArticles).erase(kArticles.find('\0'), 1) + "SALON>" + kBye);
+                                              std::string(kArticles).erase(kArticles.find('\0'), 1) + "SALON>" + kBye +
+                                              "\r");
     EXPECT_EQ(slurp(dir.file("log.$$$")), call.board->captured());
     EXPECT_EQ(call.sink.texts(), kAllStages);
     EXPECT_EQ(call.sink.finishedCount(), 1);
@@ -326,7 +328,7 @@ TEST(CallScript, BoardThatEchoesThePromptStillCompletesWithTheWholeCapture) {
     const std::string capture = slurp(dir.file("log.$$$"));
     EXPECT_EQ(capture, call.board->captured());
     EXPECT_NE(capture.find("[INFO 0002]"), std::string::npos);
-    EXPECT_TRUE(capture.ends_with(kBye));
+    EXPECT_TRUE(capture.ends_with(kBye + "\r"));
 }
 
 // A cancel ends the call at once; the capture holds what came in up to then, or there is none

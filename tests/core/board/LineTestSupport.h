@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/board/CallScript.h"
+#include "core/board/CaptureFile.h"
+#include "core/board/IncomingText.h"
 #include "core/board/SerialLine.h"
 
 namespace mirview::test {
@@ -130,5 +132,21 @@ inline void awaitCapture(const std::string& path, const std::string& text) {
 }
 
 inline std::string slurp(const std::string& path) { return readFileBytes(path).value_or("<missing>"); }
+
+// The line's input as a call reads it: every byte a wait goes past is appended to `capture`,
+// which is written out right before the wait blocks.
+inline IncomingText captureIncoming(SerialLine& line, CaptureFile& capture) {
+    IncomingText incoming(
+        [&line](char* buffer, std::size_t size, int timeoutMs) { return line.receive(buffer, size, timeoutMs); });
+    incoming.setSink([&capture](const char* data, std::size_t size) { capture.append(data, size); },
+                     [&capture] { capture.flush(); });
+    return incoming;
+}
+
+// The next byte past the last wait, or the empty text when none came within a guard time.
+inline std::string takeByte(IncomingText& incoming) {
+    char c = 0;
+    return incoming.take(&c, 1, 10000) == 1 ? std::string(1, c) : std::string();
+}
 
 }  // namespace mirview::test

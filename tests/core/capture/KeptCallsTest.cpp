@@ -56,11 +56,11 @@ TEST(KeptCalls, NamesOfKeptCaptures) {
         bool kept;
     } cases[] = {
         {"20261220-153000.log", true},
-        {"20261220-153000-2.log", true},
-        {"20261220-153000-10.log", true},
+        {"20261220-153000_2.log", true},
+        {"20261220-153000_10.log", true},
         {"20261220-153000.LOG", true},
-        {"20261220-153000-1.log", false},
-        {"20261220-153000-02.log", false},
+        {"20261220-153000_1.log", false},
+        {"20261220-153000_02.log", false},
         {"20261220-153000-.log", false},
         {"20261220-15300.log", false},
         {"2026122-153000.log", false},
@@ -69,7 +69,7 @@ TEST(KeptCalls, NamesOfKeptCaptures) {
         {"20261220-153000.log~", false},
         {"x20261220-153000.log", false},
         {"20261220-1530a0.log", false},
-        {"20261220-153000-2a.log", false},
+        {"20261220-153000_2a.log", false},
         {".20261220-153000.log.mirview-abcdef", false},
         {"", false},
     };
@@ -79,14 +79,14 @@ TEST(KeptCalls, NamesOfKeptCaptures) {
 TEST(KeptCalls, ListedOldestFirstAndOnlyKeptCaptures) {
     test::TempDir dir;
     for (const char* name :
-         {"20261221-090000.log", "20261220-235959-10.log", "20261220-235959-2.log", "20261220-235959.log",
-          "20261220-235959-9.log", "20251231-120000.log", "notes.txt", "20261220-100000.log.bak"})
+         {"20261221-090000.log", "20261220-235959_10.log", "20261220-235959_2.log", "20261220-235959.log",
+          "20261220-235959_9.log", "20251231-120000.log", "notes.txt", "20261220-100000.log.bak"})
         writeFileAtomic(dir.file(name), "x\r\n");
     std::filesystem::create_directory(dir.file("20261222-000000.log"));  // a folder is no capture
     EXPECT_EQ(listKeptCalls(dir.path()),
               (std::vector<std::string>{dir.file("20251231-120000.log"), dir.file("20261220-235959.log"),
-                                        dir.file("20261220-235959-2.log"), dir.file("20261220-235959-9.log"),
-                                        dir.file("20261220-235959-10.log"), dir.file("20261221-090000.log")}));
+                                        dir.file("20261220-235959_2.log"), dir.file("20261220-235959_9.log"),
+                                        dir.file("20261220-235959_10.log"), dir.file("20261221-090000.log")}));
 }
 
 TEST(KeptCalls, MissingOrEmptyFolderHoldsNone) {

@@ -202,7 +202,9 @@ private slots:
         QCOMPARE(articlesUnder(4), QStringList{QStringLiteral("COMP #0001/JA1ZZZ  [My new rig ]")});
         QCOMPARE(state().nodeText(state().outline.node(state().outline.topLevel().at(4)).children.at(0)).at(0),
                  Bytes("\x8a\xbf\x8e\x9a"));
-        QCOMPARE(readFileBytes(home->file("up/UpFile.TXT")).value_or(""), upload);
+        // Sent is sent: the block moved out of the upload file into the sent file beside it.
+        QCOMPARE(readFileBytes(home->file("up/UpFile.TXT")).value_or("-"), Bytes());
+        QCOMPARE(readFileBytes(home->file("up/Sent.TXT")).value_or(""), upload);
         QCOMPARE(status0(), QStringLiteral("待機中"));
     }
 
@@ -307,7 +309,8 @@ private slots:
         QCOMPARE(prompter.texts(QStringLiteral("message")), QStringList{QStringLiteral("You have a New Mail!!")});
         QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
         QVERIFY(!existsNoCase(capturePath()));
-        QCOMPARE(readFileBytes(home->file("up/UPFILE.TXT")).value_or(""), Bytes("W SALON\r\nTest\r\nhello\r\n.\r\n"));
+        QCOMPARE(readFileBytes(home->file("up/UPFILE.TXT")).value_or("-"), Bytes());
+        QCOMPARE(readFileBytes(home->file("up/Sent.TXT")).value_or(""), Bytes("W SALON\r\nTest\r\nhello\r\n.\r\n"));
         QCOMPARE(status0(), QStringLiteral("待機中"));
     }
 
@@ -562,8 +565,9 @@ private slots:
                                       QByteArray("N1\r\rRN0\r\rB\r\r"));
         QCOMPARE(articlesUnder(1), (QStringList{QStringLiteral("SALON #0012/QQ1ABC  [Meeting on Sunday ]")}));
         QVERIFY(!existsNoCase(capturePath()));
-        // The upload file stays as it was, sent or not.
-        QCOMPARE(readFileBytes(home->file("up/UpFile.TXT")).value_or(""), upload);
+        // A block sent is taken out of the upload file; one not sent stays for the next call.
+        QCOMPARE(readFileBytes(home->file("up/UpFile.TXT")).value_or("-"), uploads ? Bytes() : upload);
+        QCOMPARE(existsNoCase(home->file("up/Sent.TXT")), uploads);
         QCOMPARE(status0(), QStringLiteral("待機中"));
         QVERIFY(!window->call->running());
     }

@@ -126,6 +126,9 @@ private:
             send("\r\ncmd:");
         } else if (line == "D") {
             send("\r\n*** DISCONNECTED\r\ncmd:");
+        } else if (line == ".") {
+            // A write block ends with its end mark; the board takes it and prompts again.
+            send("\r\n" + script_.prompt);
         } else if (line == script_.listNew) {
             if (script_.hangUpAfterList) {
                 ::close(master_);
@@ -168,7 +171,7 @@ private:
             pending.append(buffer, static_cast<std::size_t>(n));
             if (!linked) {
                 // The TNC's command mode answers its Ctrl-C and a hang-up at once.
-                for (const Bytes command : {Bytes("\x03\r"), Bytes("D\r")}) {
+                for (const Bytes& command : {Bytes("\x03\r"), Bytes("D\r")}) {
                     for (std::size_t at; (at = pending.find(command)) != Bytes::npos;) {
                         pending.erase(at, command.size());
                         send(command == "D\r" ? "\r\n*** DISCONNECTED\r\ncmd:" : "\r\ncmd:");
