@@ -1,6 +1,8 @@
 #include "core/outline/Outline.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace mirview {
 
@@ -77,8 +79,24 @@ void ArticleOutline::indexNode(NodeId id, std::uint32_t hash) {
     if (!added && comesBefore(id, slot->id)) slot->id = id;
 }
 
-// The index is left to grow as nodes come: reserving it would fill it for a reading of a few.
-void ArticleOutline::reserve(std::size_t count) { nodes_.reserve(count); }
+ArticleOutline::NodeBlocks::~NodeBlocks() {
+    clear();
+    for (OutlineNode* block : blocks_) freeLarge(block, kPerBlock * sizeof(OutlineNode));
+}
+
+void ArticleOutline::NodeBlocks::push_back(OutlineNode&& node) {
+    if (size_ == blocks_.size() * kPerBlock) {
+        blocks_.reserve(blocks_.size() + 1);  // so that the block, once had, is always recorded
+        blocks_.push_back(static_cast<OutlineNode*>(allocateLarge(kPerBlock * sizeof(OutlineNode))));
+    }
+    new (&(*this)[size_]) OutlineNode(std::move(node));
+    ++size_;
+}
+
+void ArticleOutline::NodeBlocks::clear() {
+    for (std::size_t i = 0; i < size_; ++i) (*this)[i].~OutlineNode();
+    size_ = 0;
+}
 
 std::uint32_t ArticleOutline::prefetchText(std::string_view text) const {
     const std::uint32_t hash = hashText(text);

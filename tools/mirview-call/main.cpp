@@ -164,11 +164,6 @@ int run(int argc, char** argv) {
         say(kept);
         return status ? status : 1;
     }
-    if (tool.lastReading().tableFull) {
-        tool.finish();
-        say(kept);
-        return status ? status : 1;
-    }
     removeNoCase(capture);
     if (!tool.finish()) status = status ? status : 1;
     return status;

@@ -127,15 +127,9 @@ bool LogLoader::readLog(LoadMode mode) {
     if (mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
 
     if (result.newMailSeen) tellNewMail(result.mail);
-    if (result.tableFull) {
-        parts_.prompter.tell(parts_.window, kAppTitle,
-                             QStringLiteral("記事の一覧が一杯です（%1 件）。これ以上の記事は読み込みませんでした。\n"
-                                            "「リストの初期化」で一覧を空にしてから読み込んでください。")
-                                 .arg(kArticleSlots - 1));
-    }
     if (memberError) reportFileError(*memberError);
     parts_.setStateText(QStringLiteral("待機中"));
-    return !result.tableFull && !memberError;
+    return !memberError;
 }
 
 void LogLoader::tellNewMail(int filedMail) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -64,7 +65,7 @@ std::vector<Filed> filedArticles(const ProgramState& state) {
         const OutlineNode& node = state.outline.node(id);
         std::optional<Bytes> parent;
         if (node.parent != kNoNode) parent = Bytes(state.outline.node(node.parent).text);
-        filed.push_back({parent, Bytes(node.text), state.nodeText(id)});
+        filed.push_back({parent, Bytes(node.text), state.nodeText(id).lines()});
     }
     return filed;
 }
@@ -243,7 +244,7 @@ TEST(CaptureReader, Captures) {
         const ReadResult result = setup.reader.readText(c.capture, LoadMode::ChosenFile, c.saveToFile);
         EXPECT_EQ(filedArticles(setup.state), c.filed);
         EXPECT_EQ(result.filed, static_cast<int>(c.filed.size()));
-        EXPECT_EQ(setup.state.articleCount, 1 + static_cast<int>(c.filed.size()));
+        EXPECT_EQ(setup.state.articleCount(), 1 + static_cast<int>(c.filed.size()));
         EXPECT_EQ(result.newMailSeen, c.mailMessage);
         EXPECT_EQ(setup.state.members, c.members);
         EXPECT_EQ(setup.file("Member.txt"), c.members.empty() ? std::nullopt : std::optional<Bytes>(crlf(c.members)));
@@ -312,27 +313,27 @@ TEST(CaptureReader, ReadingThePastLogBackFilesTheArticleAgainAndArchivesNothing)
     EXPECT_EQ(setup.file("Past$$$.Log"), archive);
 }
 
-TEST(CaptureReader, FullArticleTableRefusesFurtherArticles) {
+// There is no article table to fill: a reading past the 65,535 slots of old files every article,
+// the last one archived and findable like the first.
+TEST(CaptureReader, ArticlesPastTheOldTableSizeAreAllFiled) {
     DataDir setup;
-    setup.state.articleCount = kArticleSlots - 2;
-    const Bytes capture = crlf({header("SALON", "0001", "QQ1ABC", "   1", "a"), "a", "-----",  //
-                                header("SALON", "0002", "QQ1ABC", "   1", "b"), "b", "-----",  //
-                                header("SALON", "0003", "QQ2ABC", "   1", "c"), "c", "-----"});
+    constexpr int kArticles = 65535 + 3;
+    Bytes capture;
+    char head[80];
+    for (int i = 1; i <= kArticles; ++i) {
+        std::snprintf(head, sizeof head, "[SALON %04d] QQ1ABC 12/20 21:05      %4d %d", i % 10000,
+                      static_cast<int>(std::to_string(i).size()), i);
+        capture += Bytes(head) + "\r\n" + std::to_string(i) + "\r\n-----\r\n";
+    }
     const ReadResult result = setup.reader.readText(capture, LoadMode::ChosenFile, true);
-    EXPECT_EQ(result.filed, 2);
-    EXPECT_TRUE(result.tableFull);
-    EXPECT_EQ(setup.state.articleCount, kArticleSlots);
-    EXPECT_EQ(setup.state.articleTexts.size(), static_cast<std::size_t>(kArticleSlots));
-    EXPECT_EQ(setup.state.articleTexts.back(), (Lines{"b", "-----"}));
-    EXPECT_EQ(filedArticles(setup.state).size(), 2u);
-    // The refused article is not archived; its author is still a member.
-    EXPECT_EQ(setup.file("Past$$$.Log")->find("0003"), Bytes::npos);
-    EXPECT_EQ(setup.state.members, (Lines{"QQ1ABC", "QQ2ABC"}));
-
-    const ReadResult again = setup.reader.readText(capture, LoadMode::ChosenFile, false);
-    EXPECT_EQ(again.filed, 0);
-    EXPECT_TRUE(again.tableFull);
-    EXPECT_EQ(setup.state.articleCount, kArticleSlots);
+    EXPECT_EQ(result.filed, kArticles);
+    EXPECT_EQ(setup.state.articleCount(), kArticles + 1);
+    EXPECT_EQ(setup.state.articles.text(kArticles).lines(), (Lines{std::to_string(kArticles), "-----"}));
+    const NodeId last = setup.state.outline.findFirstByText("SALON #5538/QQ1ABC  [65538 ]");
+    ASSERT_NE(last, kNoNode);
+    EXPECT_EQ(setup.state.outline.node(last).data, kArticles);
+    EXPECT_NE(setup.file("Past$$$.Log")->find("[SALON 5538] QQ1ABC 12/20 21:05         5 65538 \r\n65538\r\n"),
+              Bytes::npos);
 }
 
 TEST(CaptureReader, AReadingThatOnlyCountsFilesTheSameWithoutTexts) {
@@ -346,7 +347,7 @@ TEST(CaptureReader, AReadingThatOnlyCountsFilesTheSameWithoutTexts) {
     const ReadResult counted = counting.reader.readText(capture, LoadMode::ChosenFile, true);
     EXPECT_EQ(counted.filed, kept.filed);
     EXPECT_EQ(counted.mail, kept.mail);
-    EXPECT_EQ(counting.state.articleCount, keeping.state.articleCount);
+    EXPECT_EQ(counting.state.articleCount(), keeping.state.articleCount());
     EXPECT_EQ(counting.state.members, keeping.state.members);
     EXPECT_EQ(counting.file("Past$$$.Log"), keeping.file("Past$$$.Log"));
     std::vector<Filed> expected = filedArticles(keeping.state);
@@ -402,7 +403,7 @@ TEST(CaptureReader, AFileThatCannotBeWrittenEndsTheReadingAndKeepsWhatWasFiled) 
         }
         // The first article of the second reading was filed before its second author came.
         EXPECT_EQ(filedArticles(setup.state).size(), 2u);
-        EXPECT_EQ(setup.state.articleCount, 3);
+        EXPECT_EQ(setup.state.articleCount(), 3);
     }
     {
         DataDir setup;
@@ -587,7 +588,7 @@ TEST(CaptureReader, AFileThatCannotBeOpenedIsAnErrorNamingIt) {
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("absent.log"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(setup.state.articleCount, 1);
+    EXPECT_EQ(setup.state.articleCount(), 1);
 }
 
 namespace {
