@@ -434,11 +434,13 @@ void readThroughPipe(DataDir& to, const Bytes& text) {
 
 // The articles a reading of the file `path` files, with texts kept or not; with the authors
 // already members, Member.txt is not written.
-std::vector<Filed> filedFromFile(const std::string& path, bool keepTexts, const Lines& members = {}) {
+// `inPlace`: as a file the program owns, its texts read back from their places when asked for.
+std::vector<Filed> filedFromFile(const std::string& path, bool keepTexts, const Lines& members = {},
+                                 bool inPlace = false) {
     DataDir reading;
     reading.state.members = members;
     reading.reader.keepTexts = keepTexts;
-    reading.reader.readFile(path, LoadMode::ChosenFile, false);
+    reading.reader.readFile(path, LoadMode::ChosenFile, false, inPlace ? FileOwner::Program : FileOwner::Other);
     return filedArticles(reading.state);
 }
 
@@ -491,6 +493,7 @@ TEST(CaptureReader, ReadingAFileGivesWhatReadingTheTextGives) {
         const std::string capture = captureFile(fromText.dir, c.text);
         EXPECT_EQ(filedFromFile(capture, true), filedArticles(fromText.state));
         EXPECT_EQ(filedFromFile(capture, false), withoutTexts(filedArticles(fromText.state)));
+        EXPECT_EQ(filedFromFile(capture, true, {}, true), filedArticles(fromText.state));
 
         DataDir fromPipe;
         readThroughPipe(fromPipe, c.text);
@@ -529,6 +532,7 @@ TEST(CaptureReader, EveryPlaceAcrossTheFirstPieceEdgeReadsAlike) {
             const std::string capture = captureFile(fromText.dir, text);
             ASSERT_EQ(filedFromFile(capture, true, authors), expected);
             ASSERT_EQ(filedFromFile(capture, false, authors), withoutTexts(expected));
+            ASSERT_EQ(filedFromFile(capture, true, authors, true), expected);
         }
     }
 }
@@ -576,6 +580,9 @@ TEST(CaptureReader, ACtrlZEndsTheTextOfAFileButIsAByteOfACallsCapture) {
                 fromFile.reader.readFile(path, c.mode, false);
                 EXPECT_EQ(filedArticles(fromFile.state), keepTexts ? c.filed : withoutTexts(c.filed));
             }
+            DataDir inPlace;
+            inPlace.reader.readFile(path, c.mode, false, FileOwner::Program);
+            EXPECT_EQ(filedArticles(inPlace.state), c.filed);
         }
     }
 }
