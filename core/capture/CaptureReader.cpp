@@ -196,6 +196,39 @@ private:
     FlatHashSet<Known> known_;
 };
 
+// The node each article goes under, remembered through one reading by where its text lives (a
+// room list entry or the mail node's label, which stay put): a capture files under a handful of
+// nodes again and again. What was found stays the answer while no node repeats a text.
+class ParentFinder {
+public:
+    explicit ParentFinder(const ArticleOutline& outline) : outline_(outline) {}
+
+    NodeId find(std::string_view text) {
+        if (outline_.repeatedTexts() != repeatedTexts_) {
+            known_ = 0;
+            repeatedTexts_ = outline_.repeatedTexts();
+        }
+        for (std::size_t i = 0; i < known_; ++i) {
+            if (found_[i].text.data() == text.data() && found_[i].text.size() == text.size()) return found_[i].node;
+        }
+        const NodeId node = outline_.findFirstByText(text);
+        // A text no node has yet may be given to one: only what was found is remembered.
+        if (node != kNoNode && known_ < kRemembered) found_[known_++] = {text, node};
+        return node;
+    }
+
+private:
+    static constexpr std::size_t kRemembered = 16;
+    struct Found {
+        std::string_view text;
+        NodeId node = kNoNode;
+    };
+    const ArticleOutline& outline_;
+    Found found_[kRemembered];
+    std::size_t known_ = 0;
+    std::uint64_t repeatedTexts_ = 0;
+};
+
 // A header line cut into its fields, as views into the examined line (kept by the caller) and
 // into the room list, so that the tens of thousands of headers of a reading copy nothing.
 struct HeaderFields {
@@ -372,6 +405,7 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile, co
     Lines text;      // reused from article to article
     Bytes archived;  // the article's lines as the archive will hold them
     RoomFinder rooms(state_.roomNames());
+    ParentFinder parents(state_.outline);
     // Reused from header to header: the examined line, which the header's fields view, and the
     // node text.
     Bytes examined;
@@ -428,13 +462,8 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile, co
             archived += "\r\n\r\n";
             appendToFile(pastLog, archived);
         }
-        NodeId parent = kNoNode;
-        if (header.mail) {
-            parent = state_.outline.findFirstByText(mailLabel);
-            result.newMailSeen = true;
-        } else {
-            parent = state_.outline.findFirstByText(header.target);
-        }
+        if (header.mail) result.newMailSeen = true;
+        const NodeId parent = parents.find(header.mail ? std::string_view(mailLabel) : header.target);
         std::int32_t slot = 0;
         if (!keepTexts) {
             slot = state_.articles.addNothing();

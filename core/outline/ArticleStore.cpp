@@ -55,7 +55,7 @@ std::uint64_t digestBytes(const char* bytes, std::size_t size) {
     const char* p = bytes;
     std::size_t left = size;
     for (; left >= 32; p += 32, left -= 32) {
-        for (int i = 0; i < 4; ++i) lanes[i] = round(lanes[i], load(p + 8 * i));
+        for (int i = 0; i < 4; ++i) lanes[i] = round(lanes[i], load(p + std::size_t{8} * static_cast<std::size_t>(i)));
     }
     std::uint64_t h = rotate(lanes[0], 1) + rotate(lanes[1], 7) + rotate(lanes[2], 12) + rotate(lanes[3], 18);
     h ^= size * kPrime3;
@@ -75,8 +75,9 @@ std::uint64_t digestBytes(const char* bytes, std::size_t size) {
 ArticleStore::~ArticleStore() { clear(); }
 
 std::int32_t ArticleStore::push(const Slot& slot) {
+    slots_.resize(size_, Slot{0, 0, 0, kNothing});
     slots_.push_back(slot);
-    return static_cast<std::int32_t>(slots_.size());
+    return static_cast<std::int32_t>(++size_);
 }
 
 std::int32_t ArticleStore::addLines(Lines lines) {
@@ -84,7 +85,7 @@ std::int32_t ArticleStore::addLines(Lines lines) {
     return push(Slot{memoryTexts_.size() - 1, 0, 0, kInMemory});
 }
 
-std::int32_t ArticleStore::addNothing() { return push(Slot{0, 0, 0, kNothing}); }
+std::int32_t ArticleStore::addNothing() { return static_cast<std::int32_t>(++size_); }
 
 std::int32_t ArticleStore::addPlace(StoreFileId file, std::uint64_t offset, std::uint64_t length,
                                     std::uint64_t digest) {
@@ -112,6 +113,7 @@ void ArticleStore::forgetPath(const std::string& path) {
 }
 
 ArticleText ArticleStore::text(std::int32_t slot) const {
+    // Outside the store, or after the last slot that holds a text: no lines.
     if (slot < 1 || static_cast<std::size_t>(slot) > slots_.size()) return ArticleText::ofLines(nullptr);
     const Slot& held = slots_[static_cast<std::size_t>(slot) - 1];
     if (held.file == kNothing) return ArticleText::ofLines(nullptr);
@@ -146,6 +148,7 @@ ArticleText ArticleStore::readPlace(const Slot& slot) const {
 void ArticleStore::clear() {
     slots_.clear();
     slots_.shrink_to_fit();
+    size_ = 0;
     memoryTexts_.clear();
     memoryTexts_.shrink_to_fit();
     for (const File& file : files_) ::close(file.fd);

@@ -45,7 +45,7 @@ public:
     ~ArticleStore();
 
     // How many slots are filled.
-    std::size_t size() const { return slots_.size(); }
+    std::size_t size() const { return size_; }
 
     // Files the text in memory; returns its slot (numbered from 1, slot 0 being the room list).
     std::int32_t addLines(Lines lines);
@@ -90,7 +90,10 @@ private:
     std::int32_t push(const Slot& slot);
     ArticleText readPlace(const Slot& slot) const;
 
+    // The slots up to the last that holds a text; the slots after it hold none. A reading that
+    // only counts so takes no memory for its slots.
     std::vector<Slot> slots_;
+    std::size_t size_ = 0;
     std::vector<Lines> memoryTexts_;
     std::vector<File> files_;
 };

@@ -30,7 +30,7 @@ NodeId ArticleOutline::add(NodeId parent, std::string_view text, std::int32_t da
     node.parent = parent;
     node.row = row;
     node.level = parent == kNoNode ? 1 : nodes_[static_cast<std::size_t>(parent)].level + 1;
-    nodes_.push_back(std::move(node));
+    nodes_.append(std::move(node));
     // nodes_ may have moved: take the sibling list again.
     (parent == kNoNode ? topLevel_ : nodes_[static_cast<std::size_t>(parent)].children).push_back(id);
     indexNode(id, hash);
@@ -75,8 +75,10 @@ std::uint32_t ArticleOutline::hashText(std::string_view text) {
 
 void ArticleOutline::indexNode(NodeId id, std::uint32_t hash) {
     const auto [slot, added] = index_.insert(hash, IndexSlot{hash, id}, holdsText(hash, node(id).text));
+    if (added) return;
+    ++repeatedTexts_;
     // The index keeps the first node of its text in display order.
-    if (!added && comesBefore(id, slot->id)) slot->id = id;
+    if (comesBefore(id, slot->id)) slot->id = id;
 }
 
 ArticleOutline::NodeBlocks::~NodeBlocks() {
@@ -84,7 +86,7 @@ ArticleOutline::NodeBlocks::~NodeBlocks() {
     for (OutlineNode* block : blocks_) freeLarge(block, kPerBlock * sizeof(OutlineNode));
 }
 
-void ArticleOutline::NodeBlocks::push_back(OutlineNode&& node) {
+void ArticleOutline::NodeBlocks::append(OutlineNode&& node) {
     if (size_ == blocks_.size() * kPerBlock) {
         blocks_.reserve(blocks_.size() + 1);  // so that the block, once had, is always recorded
         blocks_.push_back(static_cast<OutlineNode*>(allocateLarge(kPerBlock * sizeof(OutlineNode))));
@@ -110,6 +112,7 @@ void ArticleOutline::clear() {
     topLevel_.clear();
     index_.clear();
     texts_.clear();
+    ++repeatedTexts_;  // every text found before is gone
     if (observer_) observer_->outlineReset();
 }
 

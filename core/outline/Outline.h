@@ -57,6 +57,9 @@ public:
 
     // The first node in display order (depth first) whose text equals `text`; kNoNode if none.
     NodeId findFirstByText(std::string_view text) const;
+    // Counts the nodes added with a text another node already had: while it stays the same, what
+    // findFirstByText() found for a text it found stays the answer.
+    std::uint64_t repeatedTexts() const { return repeatedTexts_; }
 
     const OutlineNode& node(NodeId id) const { return nodes_[static_cast<std::size_t>(id)]; }
     const std::vector<NodeId>& topLevel() const { return topLevel_; }
@@ -76,7 +79,7 @@ private:
         std::size_t size() const { return size_; }
         OutlineNode& operator[](std::size_t i) { return blocks_[i / kPerBlock][i % kPerBlock]; }
         const OutlineNode& operator[](std::size_t i) const { return blocks_[i / kPerBlock][i % kPerBlock]; }
-        void push_back(OutlineNode&& node);
+        void append(OutlineNode&& node);
         void clear();  // keeps the blocks
 
     private:
@@ -111,6 +114,7 @@ private:
     FlatHashSet<IndexSlot, LargeAllocator<IndexSlot>> index_;
     OutlineObserver* observer_ = nullptr;
     int bulkDepth_ = 0;
+    std::uint64_t repeatedTexts_ = 0;
 };
 
 }  // namespace mirview
