@@ -336,6 +336,24 @@ TEST(CaptureReader, ArticlesPastTheOldTableSizeAreAllFiled) {
               Bytes::npos);
 }
 
+// The node an article goes under is the first node in display order with its room's text, also
+// when an article filed earlier in the same reading took that text and now comes first.
+TEST(CaptureReader, AnArticleThatRepeatsARoomsTextBecomesItsFirstNode) {
+    const Bytes secondRoom = "SALON #0001/QQ1ABC  [a ]";
+    DataDir setup({kSalon, secondRoom});
+    const Bytes capture = crlf({header("QQ1ABC", "0001", "QQ2ABC", "   1", "before"), "x", "-----",  //
+                                header("SALON", "0001", "QQ1ABC", "   1", "a"), "y", "-----",        //
+                                header("QQ1ABC", "0002", "QQ2ABC", "   1", "after"), "z", "-----"});
+    EXPECT_EQ(setup.reader.readText(capture, LoadMode::ChosenFile, false).filed, 3);
+    const std::vector<Filed> filed = filedArticles(setup.state);
+    ASSERT_EQ(filed.size(), 3u);
+    EXPECT_EQ(filed[0].parent, secondRoom);  // the room node itself
+    EXPECT_EQ(filed[1].label, secondRoom);   // under SALON, which is shown first
+    const NodeId last = setup.state.outline.findFirstByText("QQ1ABC #0002/QQ2ABC  [after ]");
+    ASSERT_NE(last, kNoNode);
+    EXPECT_EQ(setup.state.outline.node(last).level, 3);  // under the article that took the text
+}
+
 TEST(CaptureReader, AReadingThatOnlyCountsFilesTheSameWithoutTexts) {
     const Bytes capture = crlf({header("SALON", "0001", "QQ1ABC", "   3", "a"), "abc", "-----",     //
                                 header("SALON", "0002", "QQ2ABC", "   1", "over"), "abc", "-----",  //

@@ -51,24 +51,41 @@ TEST(OutlineTest, FindsEveryTextOfAManyNodeTreeAndNothingAfterClearing) {
 }
 
 TEST(OutlineTest, NodeTextsStayAsGivenWhileTheTreeGrows) {
-    // Enough short texts to fill several blocks, with a long one and ones of NUL bytes between.
+    // Enough short texts and nodes to fill several blocks, with a long one and ones of NUL bytes
+    // between; twice, the second time in the memory the first took.
     ArticleOutline outline;
-    std::vector<std::string> given;
-    for (int i = 0; i < 60000; ++i) {
-        if (i == 100) {
-            given.push_back(std::string(3 << 20, 'L'));
-        } else if (i % 1000 == 7) {
-            given.push_back(std::string("\0a\0", 3) + std::to_string(i));
-        } else if (i == 5) {
-            given.push_back("");
-        } else {
-            given.push_back("SALON #" + std::to_string(i) + "/QQ1ABC  [" +
-                            std::string(static_cast<std::size_t>(i % 41), 'x') + "]");
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> given;
+        for (int i = 0; i < 60000; ++i) {
+            if (i == 100) {
+                given.push_back(std::string(3 << 20, 'L'));
+            } else if (i % 1000 == 7) {
+                given.push_back(std::string("\0a\0", 3) + std::to_string(i));
+            } else if (i == 5) {
+                given.push_back("");
+            } else {
+                given.push_back("SALON #" + std::to_string(i) + "/QQ1ABC  [" +
+                                std::string(static_cast<std::size_t>(i % 41), 'x') + "]");
+            }
+            outline.addTopLevel(given.back());
         }
-        outline.addTopLevel(given.back());
+        ASSERT_EQ(outline.size(), given.size());
+        for (std::size_t i = 0; i < given.size(); ++i)
+            ASSERT_EQ(outline.node(static_cast<NodeId>(i)).text, given[i]) << i;
+        EXPECT_EQ(outline.findFirstByText(given[100]), 100);
+        EXPECT_EQ(outline.findFirstByText(given[7]), 7);
+        outline.clear();
     }
-    ASSERT_EQ(outline.size(), given.size());
-    for (std::size_t i = 0; i < given.size(); ++i) ASSERT_EQ(outline.node(static_cast<NodeId>(i)).text, given[i]) << i;
-    EXPECT_EQ(outline.findFirstByText(given[100]), 100);
-    EXPECT_EQ(outline.findFirstByText(given[7]), 7);
+}
+
+TEST(OutlineTest, CountsTheNodesThatRepeatAText) {
+    ArticleOutline outline;
+    const NodeId a = outline.addTopLevel("A");
+    outline.addTopLevel("B");
+    const std::uint64_t before = outline.repeatedTexts();
+    outline.addChild(a, "C", 1);
+    EXPECT_EQ(outline.repeatedTexts(), before);
+    outline.addChild(a, "B", 2);  // now the first "B" in display order
+    EXPECT_NE(outline.repeatedTexts(), before);
+    EXPECT_EQ(outline.findFirstByText("B"), 3);
 }
