@@ -17,7 +17,10 @@ constexpr std::uint64_t kPrime3 = 0x165667b19e3779f9ULL;
 
 std::uint64_t rotate(std::uint64_t v, int bits) { return (v << bits) | (v >> (64 - bits)); }
 
-std::uint64_t round(std::uint64_t lane, std::uint64_t word) { return rotate(lane + word * kPrime2, 31) * kPrime1; }
+std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
 
 std::uint64_t load(const char* p) {
     std::uint64_t word;
@@ -49,27 +52,25 @@ std::string changedMessage(const std::string& path) {
 
 }  // namespace
 
-// Four lanes of 8 bytes each, so that the multiplications of one round overlap.
+// Two lanes of 16 bytes each, each step one wide multiplication whose halves are folded
+// together, and the lane kept in when a product comes out as nothing.
 std::uint64_t digestBytes(const char* bytes, std::size_t size) {
-    std::uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    std::uint64_t lane0 = kPrime1 ^ size;
+    std::uint64_t lane1 = kPrime2;
     const char* p = bytes;
     std::size_t left = size;
     for (; left >= 32; p += 32, left -= 32) {
-        for (int i = 0; i < 4; ++i) lanes[i] = round(lanes[i], load(p + std::size_t{8} * static_cast<std::size_t>(i)));
+        lane0 ^= fold(load(p) ^ lane0 ^ kPrime1, load(p + 8) ^ kPrime2);
+        lane1 ^= fold(load(p + 16) ^ lane1 ^ kPrime3, load(p + 24) ^ kPrime2);
     }
-    std::uint64_t h = rotate(lanes[0], 1) + rotate(lanes[1], 7) + rotate(lanes[2], 12) + rotate(lanes[3], 18);
-    h ^= size * kPrime3;
-    for (; left >= 8; p += 8, left -= 8) h = rotate(h ^ round(0, load(p)), 27) * kPrime1 + kPrime3;
+    std::uint64_t h = lane0 ^ rotate(lane1, 29);
+    for (; left >= 16; p += 16, left -= 16) h ^= fold(load(p) ^ h ^ kPrime1, load(p + 8) ^ kPrime2);
     if (left > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, left);
-        h = rotate(h ^ round(0, word), 27) * kPrime1 + kPrime3;
+        char tail[16] = {};
+        std::memcpy(tail, p, left);
+        h ^= fold(load(tail) ^ h ^ kPrime1, load(tail + 8) ^ kPrime3);
     }
-    h ^= h >> 33;
-    h *= kPrime2;
-    h ^= h >> 29;
-    h *= kPrime3;
-    return h ^ (h >> 32);
+    return fold(h ^ kPrime3, size ^ kPrime1);
 }
 
 ArticleStore::~ArticleStore() { clear(); }

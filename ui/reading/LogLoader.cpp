@@ -86,7 +86,10 @@ bool LogLoader::readLog(LoadMode mode) {
         parts_.setStateText(QStringLiteral("待機中"));
         return true;
     }
+    return readLogFile(path, mode, ownerOf(mode));
+}
 
+bool LogLoader::readLogFile(const std::string& path, LoadMode mode, FileOwner owner) {
     ReadResult result;
     if (mode != LoadMode::DailyLog) parts_.setStateText(QStringLiteral("読込中"));
     std::optional<FileError> readError;
@@ -98,7 +101,7 @@ bool LogLoader::readLog(LoadMode mode) {
         DataDirLock lock(parts_.state.programDir);
         waitForDataDir(lock);
         try {
-            result = reader_->readFile(path, mode, parts_.state.saveToFile);
+            result = reader_->readFile(path, mode, parts_.state.saveToFile, owner);
         } catch (const FileError& error) {
             readError = error;
         }

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "core/capture/CaptureReader.h"
 #include "ui/common/MainWindowParts.h"
 
 namespace mirview {
 
-class CaptureReader;
 class DataDirLock;
 
 class LogLoader {
@@ -17,8 +17,11 @@ public:
     explicit LogLoader(MainWindowParts& parts);
     ~LogLoader();
     // Reads one source; returns when the reading is over. False when not everything of it was
-    // filed: articles refused by a full table, or a file that could not be read or written.
+    // filed: a file that could not be read or written.
     bool readLog(LoadMode mode);
+    // The same for the file at `path`, read as `mode` says; the texts of a file the program owns
+    // stay in it and are read from there when shown (see FileOwner).
+    bool readLogFile(const std::string& path, LoadMode mode, FileOwner owner);
 
     CaptureReader& reader() { return *reader_; }
 
