@@ -198,16 +198,13 @@ private:
 
 // The node each article goes under, remembered through one reading by where its text lives (a
 // room list entry or the mail node's label, which stay put): a capture files under a handful of
-// nodes again and again. What was found stays the answer while no node repeats a text.
+// nodes again and again. What was found stays the answer until a node with one of those texts
+// is added, which may come first in display order.
 class ParentFinder {
 public:
     explicit ParentFinder(const ArticleOutline& outline) : outline_(outline) {}
 
     NodeId find(std::string_view text) {
-        if (outline_.repeatedTexts() != repeatedTexts_) {
-            known_ = 0;
-            repeatedTexts_ = outline_.repeatedTexts();
-        }
         for (std::size_t i = 0; i < known_; ++i) {
             if (found_[i].text.data() == text.data() && found_[i].text.size() == text.size()) return found_[i].node;
         }
@@ -215,6 +212,16 @@ public:
         // A text no node has yet may be given to one: only what was found is remembered.
         if (node != kNoNode && known_ < kRemembered) found_[known_++] = {text, node};
         return node;
+    }
+
+    // A node with `text` was added.
+    void added(std::string_view text) {
+        for (std::size_t i = 0; i < known_; ++i) {
+            if (found_[i].text == text) {
+                known_ = 0;
+                return;
+            }
+        }
     }
 
 private:
@@ -226,7 +233,6 @@ private:
     const ArticleOutline& outline_;
     Found found_[kRemembered];
     std::size_t known_ = 0;
-    std::uint64_t repeatedTexts_ = 0;
 };
 
 // A header line cut into its fields, as views into the examined line (kept by the caller) and
@@ -426,8 +432,6 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile, co
         }
 
         composeNodeText(header.token, header.number, header.author, header.title, nodeText);
-        // Its index slot arrives while the body is read.
-        const std::uint32_t nodeHash = state_.outline.prefetchText(nodeText);
 
         const bool archiving = saveToFile && mode != LoadMode::PastLog && !header.mail;
         text.clear();
@@ -485,7 +489,8 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile, co
             slot = state_.articles.addLines(
                 Lines(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end())));
         }
-        const NodeId node = state_.outline.addChild(parent, nodeText, slot, nodeHash);
+        const NodeId node = state_.outline.addChild(parent, nodeText, slot);
+        parents.added(nodeText);
         ++result.filed;
         if (header.mail) ++result.mail;
         if (onFiled) onFiled(node);

@@ -6,19 +6,13 @@
 
 namespace mirview {
 
-NodeId ArticleOutline::addTopLevel(std::string_view text, std::int32_t data) {
-    return add(kNoNode, text, data, hashText(text));
-}
+NodeId ArticleOutline::addTopLevel(std::string_view text, std::int32_t data) { return add(kNoNode, text, data); }
 
 NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data) {
-    return add(parent, text, data, hashText(text));
+    return add(parent, text, data);
 }
 
-NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) {
-    return add(parent, text, data, hash);
-}
-
-NodeId ArticleOutline::add(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) {
+NodeId ArticleOutline::add(NodeId parent, std::string_view text, std::int32_t data) {
     const NodeId id = static_cast<NodeId>(nodes_.size());
     std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : nodes_[static_cast<std::size_t>(parent)].children;
     const int row = static_cast<int>(siblings.size());
@@ -33,7 +27,6 @@ NodeId ArticleOutline::add(NodeId parent, std::string_view text, std::int32_t da
     nodes_.append(std::move(node));
     // nodes_ may have moved: take the sibling list again.
     (parent == kNoNode ? topLevel_ : nodes_[static_cast<std::size_t>(parent)].children).push_back(id);
-    indexNode(id, hash);
     if (notify) observer_->outlineInserted();
     return id;
 }
@@ -73,12 +66,17 @@ std::uint32_t ArticleOutline::hashText(std::string_view text) {
     return static_cast<std::uint32_t>(h);
 }
 
-void ArticleOutline::indexNode(NodeId id, std::uint32_t hash) {
+void ArticleOutline::indexNode(NodeId id, std::uint32_t hash) const {
     const auto [slot, added] = index_.insert(hash, IndexSlot{hash, id}, holdsText(hash, node(id).text));
-    if (added) return;
-    ++repeatedTexts_;
-    // The index keeps the first node of its text in display order.
-    if (comesBefore(id, slot->id)) slot->id = id;
+    // The index keeps the first node of its text in display order, whichever came first.
+    if (!added && comesBefore(id, slot->id)) slot->id = id;
+}
+
+void ArticleOutline::indexPending() const {
+    for (; indexed_ < nodes_.size(); ++indexed_) {
+        const auto id = static_cast<NodeId>(indexed_);
+        indexNode(id, hashText(node(id).text));
+    }
 }
 
 ArticleOutline::NodeBlocks::~NodeBlocks() {
@@ -100,19 +98,13 @@ void ArticleOutline::NodeBlocks::clear() {
     size_ = 0;
 }
 
-std::uint32_t ArticleOutline::prefetchText(std::string_view text) const {
-    const std::uint32_t hash = hashText(text);
-    index_.prefetch(hash);
-    return hash;
-}
-
 void ArticleOutline::clear() {
     if (observer_) observer_->outlineAboutToReset();
     nodes_.clear();
     topLevel_.clear();
     index_.clear();
+    indexed_ = 0;
     texts_.clear();
-    ++repeatedTexts_;  // every text found before is gone
     if (observer_) observer_->outlineReset();
 }
 
@@ -125,6 +117,7 @@ void ArticleOutline::endBulkInsert() {
 }
 
 NodeId ArticleOutline::findFirstByText(std::string_view text) const {
+    indexPending();
     const std::uint32_t hash = hashText(text);
     const IndexSlot* slot = index_.find(hash, holdsText(hash, text));
     return slot ? slot->id : kNoNode;

@@ -44,11 +44,6 @@ public:
     NodeId addTopLevel(std::string_view text, std::int32_t data = kPlaceholderData);
     // Adds as the last child of `parent`; kNoNode adds at the top level.
     NodeId addChild(NodeId parent, std::string_view text, std::int32_t data);
-    // The same with the text's hash as prefetchText() gave it, so that it is not hashed again.
-    NodeId addChild(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t textHash);
-    // A hint that a node with this text is about to be added: starts fetching its place in the
-    // text index, which for a large tree is mostly out of the cache. Returns the text's hash.
-    std::uint32_t prefetchText(std::string_view text) const;
     // Removes every node; the memory they took is kept for the next ones.
     void clear();
     // Many inserts with one reset notice instead of one notice each.
@@ -56,10 +51,9 @@ public:
     void endBulkInsert();
 
     // The first node in display order (depth first) whose text equals `text`; kNoNode if none.
+    // The nodes added since the last search are taken into the text index first: a reading of
+    // tens of thousands of articles that looks up only its rooms indexes none of them.
     NodeId findFirstByText(std::string_view text) const;
-    // Counts the nodes added with a text another node already had: while it stays the same, what
-    // findFirstByText() found for a text it found stays the answer.
-    std::uint64_t repeatedTexts() const { return repeatedTexts_; }
 
     const OutlineNode& node(NodeId id) const { return nodes_[static_cast<std::size_t>(id)]; }
     const std::vector<NodeId>& topLevel() const { return topLevel_; }
@@ -98,7 +92,7 @@ private:
         std::uint64_t hash() const { return textHash; }
     };
 
-    NodeId add(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash);
+    NodeId add(NodeId parent, std::string_view text, std::int32_t data);
     bool comesBefore(NodeId a, NodeId b) const;
     static std::uint32_t hashText(std::string_view text);
     // Accepts the index slot of a node whose text is `text`, of hash `hash`.
@@ -106,15 +100,17 @@ private:
         return
             [this, hash, text](const IndexSlot& slot) { return slot.textHash == hash && node(slot.id).text == text; };
     }
-    void indexNode(NodeId id, std::uint32_t hash);
+    void indexNode(NodeId id, std::uint32_t hash) const;
+    void indexPending() const;
 
     TextStore texts_;  // every node's text
     NodeBlocks nodes_;
     std::vector<NodeId> topLevel_;
-    FlatHashSet<IndexSlot, LargeAllocator<IndexSlot>> index_;
+    // Filled up to the nodes before indexed_, when a search needs it.
+    mutable FlatHashSet<IndexSlot, LargeAllocator<IndexSlot>> index_;
+    mutable std::size_t indexed_ = 0;
     OutlineObserver* observer_ = nullptr;
     int bulkDepth_ = 0;
-    std::uint64_t repeatedTexts_ = 0;
 };
 
 }  // namespace mirview

@@ -78,14 +78,26 @@ TEST(OutlineTest, NodeTextsStayAsGivenWhileTheTreeGrows) {
     }
 }
 
-TEST(OutlineTest, CountsTheNodesThatRepeatAText) {
-    ArticleOutline outline;
-    const NodeId a = outline.addTopLevel("A");
-    outline.addTopLevel("B");
-    const std::uint64_t before = outline.repeatedTexts();
-    outline.addChild(a, "C", 1);
-    EXPECT_EQ(outline.repeatedTexts(), before);
-    outline.addChild(a, "B", 2);  // now the first "B" in display order
-    EXPECT_NE(outline.repeatedTexts(), before);
-    EXPECT_EQ(outline.findFirstByText("B"), 3);
+// Searches between the adds, and none until the end, find the same nodes.
+TEST(OutlineTest, SearchesBetweenAddsAndAfterThemFindTheSame) {
+    ArticleOutline searched;
+    ArticleOutline unsearched;
+    std::vector<NodeId> found;
+    for (ArticleOutline* outline : {&searched, &unsearched}) {
+        const NodeId a = outline->addTopLevel("A");
+        const NodeId b = outline->addTopLevel("B");
+        if (outline == &searched) {
+            EXPECT_EQ(outline->findFirstByText("B"), b);
+        }
+        outline->addChild(b, "C", 1);
+        if (outline == &searched) {
+            EXPECT_EQ(outline->findFirstByText("C"), 2);
+        }
+        outline->addChild(a, "B", 2);  // now the first "B" in display order
+        outline->addChild(a, "C", 3);  // and the first "C"
+        found.push_back(outline->findFirstByText("B"));
+        found.push_back(outline->findFirstByText("C"));
+        found.push_back(outline->findFirstByText("A"));
+    }
+    EXPECT_EQ(found, (std::vector<NodeId>{3, 4, 0, 3, 4, 0}));
 }
