@@ -4,7 +4,7 @@
 //
 // Why tuned: the reading benchmark (tools/bench/run-bench.sh, README's Measurements) reads a
 // capture of 65,535 articles, about 100 MB, with `mirview-read --summary` and holds it against
-// `wc -l` on the same file: at most three times as long. wc -l only counts LF bytes; the reader
+// `wc -l` on the same file: at most twice as long. wc -l only counts LF bytes; the reader
 // has to find the lines, test each one as a header and measure every body. What makes that fit:
 // - Line ends are found 64 bytes at a time with vector compares for CR (LineEnds.h), as each
 //   piece of the file comes in; a line is then one bit of a mask, taken with a count of
