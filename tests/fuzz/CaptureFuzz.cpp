@@ -89,9 +89,10 @@ void readsAlikeFromFile(std::string_view text, mirview::LoadMode mode, const Rea
     if (!sameTexts(fromFile.state, fromText.state) || !sameNodes(fromFile.state, fromText.state)) __builtin_trap();
 
     // Read as a file the program owns, each text is read back from its place in the file when
-    // asked for, and is the text a reading that keeps it holds.
+    // asked for, and is the text a reading that keeps it holds; also while the room articles go
+    // to the archive on the way.
     Reading inPlace;
-    inPlace.reader.readFile(capture, mode, false, mirview::FileOwner::Program);
+    inPlace.reader.readFile(capture, mode, true, mirview::FileOwner::Program);
     if (!sameTexts(inPlace.state, fromText.state) || !sameNodes(inPlace.state, fromText.state)) __builtin_trap();
 
     Reading counting;
