@@ -44,13 +44,20 @@ std::string articleJson(const ProgramState& state, NodeId node) {
     out += ",\"label\":";
     appendEscaped(out, cp932ToUtf8(n.text));
     out += ",\"text\":[";
+    const ArticleText text = state.nodeText(node);
     bool first = true;
-    for (const Bytes& line : state.nodeText(node)) {
+    for (const Bytes& line : text.lines()) {
         if (!first) out += ',';
         first = false;
         appendEscaped(out, cp932ToUtf8(line));
     }
-    out += "]}";
+    out += ']';
+    if (!text.ok()) {
+        // The file the text is read from changed under it: no lines, and why.
+        out += ",\"error\":";
+        appendEscaped(out, text.error());
+    }
+    out += '}';
     return out;
 }
 

@@ -73,6 +73,20 @@ BodyEnd FileLines::measureBody(long long declared) {
     }
 }
 
+std::uint64_t FileLines::nextLineOffset() const {
+    const std::uint64_t at = offset();
+    // A line end at the last byte held may have its LF in what the next fill brings.
+    if (eof_ || begin_ != end_ || end_ == 0 || buffer_[end_ - 1] != '\r') return at;
+    char next = 0;
+    for (;;) {
+        errno = 0;
+        const ssize_t n = ::pread(file_.fd(), &next, 1, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw FileError(file_.path(), "ファイルを読めません");
+        return at + (n == 1 && next == '\n');
+    }
+}
+
 void FileLines::fill() {
     const std::size_t scanned = maskBase_ + 64 * nextMask_;
     // A line that ended at the last byte held may have its LF in what comes next.
@@ -81,6 +95,7 @@ void FileLines::fill() {
     // line's start one byte past the scan.
     const std::size_t keepFrom = std::min(begin_, scanned);
     if (keepFrom > 0) {
+        dropped_ += keepFrom;
         std::memmove(buffer_.data(), buffer_.data() + keepFrom, end_ - keepFrom);
         end_ -= keepFrom;
         begin_ -= keepFrom;

@@ -4,7 +4,7 @@
 //
 // Why tuned: the reading benchmark (tools/bench/run-bench.sh, README's Measurements) reads a
 // capture of 65,535 articles, about 100 MB, with `mirview-read --summary` and holds it against
-// `wc -l` on the same file: at most three times as long. wc -l only counts LF bytes; the reader
+// `wc -l` on the same file: at most twice as long. wc -l only counts LF bytes; the reader
 // has to find the lines, test each one as a header and measure every body. What makes that fit:
 // - Line ends are found 64 bytes at a time with vector compares for CR (LineEnds.h), as each
 //   piece of the file comes in; a line is then one bit of a mask, taken with a count of
@@ -153,6 +153,17 @@ public:
     // The file's size, or 0 when that is not known (a pipe).
     std::size_t sizeHint() const { return file_.size(); }
 
+    // Where in the file the next line starts, past the LF of a CR LF whose LF is not read yet.
+    // Throws FileError when that byte cannot be read.
+    std::uint64_t nextLineOffset() const;
+    // Where in the file the source stands: the end of the last line handed out, with its line end.
+    std::uint64_t offset() const { return dropped_ + begin_; }
+    // The file's bytes [from, from + length) when they are still held, else null.
+    const char* heldBytes(std::uint64_t from, std::uint64_t length) const {
+        if (from < dropped_ || from + length > dropped_ + end_) return nullptr;
+        return buffer_.data() + (from - dropped_);
+    }
+
     // Inlined into the reading loops: it runs for every line of the capture.
     [[gnu::always_inline]] bool next(std::string_view& line) {
         for (;;) {
@@ -202,6 +213,7 @@ private:
     const OpenFile& file_;
     bool ctrlZEndsText_;
     Bytes buffer_;                // the held bytes, then one that is never an LF, then spare room
+    std::uint64_t dropped_ = 0;   // the file's bytes before buffer_[0]
     std::size_t begin_ = 0;       // start of the line not yet handed out
     std::size_t end_ = 0;         // bytes held
     std::size_t blockStart_ = 0;  // the block whose line ends not yet handed out are in mask_

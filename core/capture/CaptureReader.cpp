@@ -1,10 +1,14 @@
 #include "core/capture/CaptureReader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -91,9 +95,19 @@ std::string_view fieldBytes(std::string_view s, std::size_t from, std::size_t co
     return s.substr(from, count);
 }
 
-// The fewest bytes an article can take in a capture: a header line, which reaches at least the
-// size field, and a terminator line.
-constexpr std::size_t kSmallestArticle = 45;
+// `length` bytes at `from` of the file into `out`; throws FileError when they cannot be read
+// whole.
+void readAt(const OpenFile& file, std::uint64_t from, std::size_t length, Bytes& out) {
+    out.resize(length);
+    std::size_t got = 0;
+    while (got < length) {
+        errno = 0;
+        const ssize_t n = ::pread(file.fd(), out.data() + got, length - got, static_cast<off_t>(from + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw FileError(file.path(), "ファイルを読めません");
+        got += static_cast<std::size_t>(n);
+    }
+}
 
 // Keeps the outline's views at one reset for the whole reading, also when it ends by an error.
 class BulkInsert {
@@ -180,6 +194,45 @@ private:
 
     const Lines& roomNames_;
     FlatHashSet<Known> known_;
+};
+
+// The node each article goes under, remembered through one reading by where its text lives (a
+// room list entry or the mail node's label, which stay put): a capture files under a handful of
+// nodes again and again. What was found stays the answer until a node with one of those texts
+// is added, which may come first in display order.
+class ParentFinder {
+public:
+    explicit ParentFinder(const ArticleOutline& outline) : outline_(outline) {}
+
+    NodeId find(std::string_view text) {
+        for (std::size_t i = 0; i < known_; ++i) {
+            if (found_[i].text.data() == text.data() && found_[i].text.size() == text.size()) return found_[i].node;
+        }
+        const NodeId node = outline_.findFirstByText(text);
+        // A text no node has yet may be given to one: only what was found is remembered.
+        if (node != kNoNode && known_ < kRemembered) found_[known_++] = {text, node};
+        return node;
+    }
+
+    // A node with `text` was added.
+    void added(std::string_view text) {
+        for (std::size_t i = 0; i < known_; ++i) {
+            if (found_[i].text == text) {
+                known_ = 0;
+                return;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kRemembered = 16;
+    struct Found {
+        std::string_view text;
+        NodeId node = kNoNode;
+    };
+    const ArticleOutline& outline_;
+    Found found_[kRemembered];
+    std::size_t known_ = 0;
 };
 
 // A header line cut into its fields, as views into the examined line (kept by the caller) and
@@ -317,7 +370,7 @@ void CaptureReader::writeMembers() {
 }
 
 template <class Source>
-ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
+ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile, const OpenFile* inPlace) {
     // Kept in the reader, so that what a reading that ends by an error filed is still known.
     ReadResult& result = last_;
     BulkInsert bulk(state_.outline);
@@ -336,20 +389,16 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
     knowMembersFrom(0);
     const Bytes mailLabel = mailNodeLabel(state_.userCall);
     const std::string pastLog = state_.pastLogPath();
-    // The table never moves while it is read: the room search and the headers' fields point
-    // into its slot 0, the room list. Its untouched room costs nothing.
-    state_.articleTexts.reserve(kArticleSlots);
-    // Room in the outline for as many articles as the capture can hold (each takes at least a
-    // header and a terminator line), up to a full table: growing would copy what is held and
-    // touch fresh memory each time, while a day's log should not take room for a full table.
-    const std::size_t freeSlots =
-        static_cast<std::size_t>(kArticleSlots - std::min(state_.articleCount, kArticleSlots));
-    state_.outline.reserve(state_.outline.size() + std::min(freeSlots, lines.sizeHint() / kSmallestArticle + 1));
+    // The texts are filed at their places in the file when it is the program's; registered with
+    // the first such article.
+    std::optional<StoreFileId> placeFile;
+    Bytes outOfBuffer;  // an article's bytes read again when they are no longer held
 
     std::string_view line;
     Lines text;      // reused from article to article
     Bytes archived;  // the article's lines as the archive will hold them
     RoomFinder rooms(state_.roomNames());
+    ParentFinder parents(state_.outline);
     // Reused from header to header: the examined line, which the header's fields view, and the
     // node text.
     Bytes examined;
@@ -371,8 +420,6 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
         }
 
         composeNodeText(header.token, header.number, header.author, header.title, nodeText);
-        // Its index slot arrives while the body is read.
-        const std::uint32_t nodeHash = state_.outline.prefetchText(nodeText);
 
         const bool archiving = saveToFile && mode != LoadMode::PastLog && !header.mail;
         text.clear();
@@ -385,38 +432,55 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile) {
         // bytes than the header declared. A negative size is overrun before any body line. A
         // capture that ends inside a body files what came in.
         BodyEnd end = BodyEnd::Overrun;
-        if (header.size >= 0 && !keepTexts && !archiving) {
+        const bool textInPlace = keepTexts && inPlace;
+        std::uint64_t textStart = 0;
+        std::uint64_t textEnd = 0;
+        if constexpr (std::is_same_v<Source, FileLines>) {
+            if (textInPlace && header.size >= 0) textStart = lines.nextLineOffset();
+        }
+        if (header.size >= 0 && (!keepTexts || textInPlace) && !archiving) {
             end = lines.measureBody(header.size);
         } else if (header.size >= 0) {
-            end = keepBody(lines, header.size, keepTexts ? &text : nullptr, archiving ? &archived : nullptr);
+            end = keepBody(lines, header.size, keepTexts && !textInPlace ? &text : nullptr,
+                           archiving ? &archived : nullptr);
         }
         if (end == BodyEnd::Overrun) continue;
         if (admit && !admit(ArticleKey{header.target, header.number, header.author, header.title})) continue;
 
-        if (state_.articleCount >= kArticleSlots) {
-            result.tableFull = true;
-            continue;
+        if constexpr (std::is_same_v<Source, FileLines>) {
+            if (textInPlace) textEnd = lines.offset();
         }
+
         if (archiving) {
             archived += kArchiveEndLine;
             archived += "\r\n\r\n";
             appendToFile(pastLog, archived);
         }
-        NodeId parent = kNoNode;
-        if (header.mail) {
-            parent = state_.outline.findFirstByText(mailLabel);
-            result.newMailSeen = true;
+        if (header.mail) result.newMailSeen = true;
+        const NodeId parent = parents.find(header.mail ? std::string_view(mailLabel) : header.target);
+        std::int32_t slot = 0;
+        if (!keepTexts) {
+            slot = state_.articles.addNothing();
+        } else if (textInPlace) {
+            if constexpr (std::is_same_v<Source, FileLines>) {
+                if (!placeFile) placeFile = state_.articles.registerFile(inPlace->fd(), inPlace->path());
+                const std::uint64_t length = textEnd - textStart;
+                const char* bytes = lines.heldBytes(textStart, length);
+                if (!bytes) {
+                    // Read again: the buffer moved on while the body was read.
+                    readAt(*inPlace, textStart, static_cast<std::size_t>(length), outOfBuffer);
+                    bytes = outOfBuffer.data();
+                }
+                slot = state_.articles.addPlace(*placeFile, textStart, length,
+                                                digestBytes(bytes, static_cast<std::size_t>(length)));
+            }
         } else {
-            parent = state_.outline.findFirstByText(header.target);
+            // A fresh list of exactly the article's size; `text` keeps its room for the next one.
+            slot = state_.articles.addLines(
+                Lines(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end())));
         }
-        const int slot = state_.articleCount;
-        if (state_.articleTexts.size() <= static_cast<std::size_t>(slot))
-            state_.articleTexts.resize(static_cast<std::size_t>(slot) + 1);
-        // A fresh list of exactly the article's size; `text` keeps its room for the next one.
-        state_.articleTexts[static_cast<std::size_t>(slot)] =
-            Lines(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
-        const NodeId node = state_.outline.addChild(parent, nodeText, slot, nodeHash);
-        state_.articleCount = slot + 1;
+        const NodeId node = state_.outline.addChild(parent, nodeText, slot);
+        parents.added(nodeText);
         ++result.filed;
         if (header.mail) ++result.mail;
         if (onFiled) onFiled(node);
@@ -435,14 +499,16 @@ CtrlZ ctrlZIn(LoadMode mode) { return mode == LoadMode::CallCapture ? CtrlZ::IsB
 ReadResult CaptureReader::readText(std::string_view text, LoadMode mode, bool saveToFile) {
     last_ = ReadResult();
     TextLines lines(text, ctrlZIn(mode));
-    return read(lines, mode, saveToFile);
+    return read(lines, mode, saveToFile, nullptr);
 }
 
-ReadResult CaptureReader::readFile(const std::string& path, LoadMode mode, bool saveToFile) {
+ReadResult CaptureReader::readFile(const std::string& path, LoadMode mode, bool saveToFile, FileOwner owner) {
     last_ = ReadResult();  // also when the file cannot be opened
     const OpenFile file(path);
     FileLines lines(file, ctrlZIn(mode));
-    return read(lines, mode, saveToFile);
+    // A pipe or a device cannot be read again at a place.
+    const bool inPlace = owner == FileOwner::Program && file.size() > 0;
+    return read(lines, mode, saveToFile, inPlace ? &file : nullptr);
 }
 
 }  // namespace mirview

@@ -14,6 +14,8 @@
 
 namespace mirview {
 
+class OpenFile;
+
 // One header line, cut into its fields.
 struct ArticleHeader {
     Bytes examined;  // the line with one blank appended
@@ -59,8 +61,17 @@ struct ReadResult {
     bool newMailSeen = false;  // a mail header was met: the caller says "You have a New Mail!!"
     int filed = 0;             // articles filed by this reading
     int mail = 0;              // of which mail
-    bool tableFull = false;    // articles were refused because the article table is full
 };
+
+// Whether the program owns a capture file and never changes what it holds (the past-log
+// archive, which is only appended to): its articles' texts are then not held in memory but read
+// from their places in it when shown. Any other file may be changed by another program, and its
+// texts are held.
+enum class FileOwner { Other, Program };
+
+// The archive is the program's; a chosen file, the daily log and the call's capture, which the
+// next call writes again, are not.
+inline FileOwner ownerOf(LoadMode mode) { return mode == LoadMode::PastLog ? FileOwner::Program : FileOwner::Other; }
 
 // One object serves the whole run; between readings it holds nothing.
 class CaptureReader {
@@ -86,8 +97,12 @@ public:
     // The same on a file (its name matched without regard to case), read piece by piece so that
     // a large capture is never held twice. Throws FileError when it cannot be opened or read.
     // Both end the text at a Ctrl-Z, except in the capture of a call (LoadMode::CallCapture),
-    // where it is a byte of its line.
-    ReadResult readFile(const std::string& path, LoadMode mode, bool saveToFile);
+    // where it is a byte of its line. The texts of a file the program owns stay in it (see
+    // FileOwner); a file that is no regular file is never read in place.
+    ReadResult readFile(const std::string& path, LoadMode mode, bool saveToFile, FileOwner owner);
+    ReadResult readFile(const std::string& path, LoadMode mode, bool saveToFile) {
+        return readFile(path, mode, saveToFile, ownerOf(mode));
+    }
 
     // Makes Member.txt hold the whole member list and flushes it (the end of every reading),
     // after taking in the members another program on the same data directory wrote there since
@@ -103,8 +118,9 @@ public:
 
 private:
     // `Source` hands out the capture's lines: the text in memory or a file read in pieces.
+    // `inPlace`: the source is a file whose texts are filed at their places in it.
     template <class Source>
-    ReadResult read(Source& lines, LoadMode mode, bool saveToFile);
+    ReadResult read(Source& lines, LoadMode mode, bool saveToFile, const OpenFile* inPlace);
 
     ProgramState& state_;
     ReadResult last_;

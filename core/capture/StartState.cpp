@@ -12,8 +12,7 @@ StartReport loadStartState(ProgramState& state, const std::string& programDir) {
     removeStaleTemporaryFilesAtStart(programDir);
     state.programDir = programDir;
     state.todayStamp = todayStamp();
-    state.articleTexts.resize(1);
-    state.articleCount = 1;
+    state.articles.clear();
     state.members.clear();
     if (std::optional<Lines> rooms = readListFile(state.roomListPath())) {
         state.roomNames() = std::move(*rooms);

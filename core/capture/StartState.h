@@ -14,7 +14,7 @@ struct StartReport {
 };
 
 // Fills `state` as the program does at start, for the data directory `programDir` (ending
-// with "/"): today's stamp, an empty article table, RoomList.TXT as the room names, CallSign of
+// with "/"): today's stamp, no filed articles, RoomList.TXT as the room names, CallSign of
 // [Data] (default "JA1+++"), the mail node and one node per room, then Member.txt when present.
 // A missing room list gives an empty one. The outline must be empty.
 StartReport loadStartState(ProgramState& state, const std::string& programDir);

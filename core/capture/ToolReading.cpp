@@ -52,10 +52,6 @@ bool ToolReading::read(const std::string& path, LoadMode mode, bool saveToFile) 
         mail_ += result.mail;
         std::fflush(stdout);
         if (result.newMailSeen) std::fputs("You have a New Mail!!\n", stderr);
-        if (result.tableFull) {
-            say(path + ": the article table is full (" + std::to_string(kArticleSlots - 1) +
-                " articles); the rest was not filed");
-        }
         reader_.writeMembers();
         return true;
     } catch (const FileError& e) {

@@ -33,7 +33,7 @@ public:
     // the reading waits. False after an error, which is said on standard error; what was filed
     // until then stays filed.
     bool read(const std::string& path, LoadMode mode, bool saveToFile);
-    // What the last reading filed and met (tableFull: articles were refused).
+    // What the last reading filed and met.
     const ReadResult& lastReading() const { return reader_.lastReading(); }
     // Prints the summary when one was asked for; false when standard output could not be written.
     bool finish();

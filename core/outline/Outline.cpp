@@ -1,22 +1,18 @@
 #include "core/outline/Outline.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace mirview {
 
-NodeId ArticleOutline::addTopLevel(std::string_view text, std::int32_t data) {
-    return add(kNoNode, text, data, hashText(text));
-}
+NodeId ArticleOutline::addTopLevel(std::string_view text, std::int32_t data) { return add(kNoNode, text, data); }
 
 NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data) {
-    return add(parent, text, data, hashText(text));
+    return add(parent, text, data);
 }
 
-NodeId ArticleOutline::addChild(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) {
-    return add(parent, text, data, hash);
-}
-
-NodeId ArticleOutline::add(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash) {
+NodeId ArticleOutline::add(NodeId parent, std::string_view text, std::int32_t data) {
     const NodeId id = static_cast<NodeId>(nodes_.size());
     std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : nodes_[static_cast<std::size_t>(parent)].children;
     const int row = static_cast<int>(siblings.size());
@@ -28,10 +24,9 @@ NodeId ArticleOutline::add(NodeId parent, std::string_view text, std::int32_t da
     node.parent = parent;
     node.row = row;
     node.level = parent == kNoNode ? 1 : nodes_[static_cast<std::size_t>(parent)].level + 1;
-    nodes_.push_back(std::move(node));
+    nodes_.append(std::move(node));
     // nodes_ may have moved: take the sibling list again.
     (parent == kNoNode ? topLevel_ : nodes_[static_cast<std::size_t>(parent)].children).push_back(id);
-    indexNode(id, hash);
     if (notify) observer_->outlineInserted();
     return id;
 }
@@ -71,19 +66,36 @@ std::uint32_t ArticleOutline::hashText(std::string_view text) {
     return static_cast<std::uint32_t>(h);
 }
 
-void ArticleOutline::indexNode(NodeId id, std::uint32_t hash) {
+void ArticleOutline::indexNode(NodeId id, std::uint32_t hash) const {
     const auto [slot, added] = index_.insert(hash, IndexSlot{hash, id}, holdsText(hash, node(id).text));
-    // The index keeps the first node of its text in display order.
+    // The index keeps the first node of its text in display order, whichever came first.
     if (!added && comesBefore(id, slot->id)) slot->id = id;
 }
 
-// The index is left to grow as nodes come: reserving it would fill it for a reading of a few.
-void ArticleOutline::reserve(std::size_t count) { nodes_.reserve(count); }
+void ArticleOutline::indexPending() const {
+    for (; indexed_ < nodes_.size(); ++indexed_) {
+        const auto id = static_cast<NodeId>(indexed_);
+        indexNode(id, hashText(node(id).text));
+    }
+}
 
-std::uint32_t ArticleOutline::prefetchText(std::string_view text) const {
-    const std::uint32_t hash = hashText(text);
-    index_.prefetch(hash);
-    return hash;
+ArticleOutline::NodeBlocks::~NodeBlocks() {
+    clear();
+    for (OutlineNode* block : blocks_) freeLarge(block, kPerBlock * sizeof(OutlineNode));
+}
+
+void ArticleOutline::NodeBlocks::append(OutlineNode&& node) {
+    if (size_ == blocks_.size() * kPerBlock) {
+        blocks_.reserve(blocks_.size() + 1);  // so that the block, once had, is always recorded
+        blocks_.push_back(static_cast<OutlineNode*>(allocateLarge(kPerBlock * sizeof(OutlineNode))));
+    }
+    new (&(*this)[size_]) OutlineNode(std::move(node));
+    ++size_;
+}
+
+void ArticleOutline::NodeBlocks::clear() {
+    for (std::size_t i = 0; i < size_; ++i) (*this)[i].~OutlineNode();
+    size_ = 0;
 }
 
 void ArticleOutline::clear() {
@@ -91,6 +103,7 @@ void ArticleOutline::clear() {
     nodes_.clear();
     topLevel_.clear();
     index_.clear();
+    indexed_ = 0;
     texts_.clear();
     if (observer_) observer_->outlineReset();
 }
@@ -104,6 +117,7 @@ void ArticleOutline::endBulkInsert() {
 }
 
 NodeId ArticleOutline::findFirstByText(std::string_view text) const {
+    indexPending();
     const std::uint32_t hash = hashText(text);
     const IndexSlot* slot = index_.find(hash, holdsText(hash, text));
     return slot ? slot->id : kNoNode;

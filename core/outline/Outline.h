@@ -44,20 +44,15 @@ public:
     NodeId addTopLevel(std::string_view text, std::int32_t data = kPlaceholderData);
     // Adds as the last child of `parent`; kNoNode adds at the top level.
     NodeId addChild(NodeId parent, std::string_view text, std::int32_t data);
-    // The same with the text's hash as prefetchText() gave it, so that it is not hashed again.
-    NodeId addChild(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t textHash);
-    // Room for `count` nodes in all, so that adding them moves none.
-    void reserve(std::size_t count);
-    // A hint that a node with this text is about to be added: starts fetching its place in the
-    // text index, which for a large tree is mostly out of the cache. Returns the text's hash.
-    std::uint32_t prefetchText(std::string_view text) const;
-    // Removes every node.
+    // Removes every node; the memory they took is kept for the next ones.
     void clear();
     // Many inserts with one reset notice instead of one notice each.
     void beginBulkInsert();
     void endBulkInsert();
 
     // The first node in display order (depth first) whose text equals `text`; kNoNode if none.
+    // The nodes added since the last search are taken into the text index first: a reading of
+    // tens of thousands of articles that looks up only its rooms indexes none of them.
     NodeId findFirstByText(std::string_view text) const;
 
     const OutlineNode& node(NodeId id) const { return nodes_[static_cast<std::size_t>(id)]; }
@@ -65,6 +60,29 @@ public:
     std::size_t size() const { return nodes_.size(); }
 
 private:
+    // The nodes in blocks that never move, taken as the tree grows: a reading needs no guess of
+    // how many articles a capture holds, nothing is copied as it grows, and a tree filled again
+    // after a clearing takes the same memory.
+    class NodeBlocks {
+    public:
+        NodeBlocks() = default;
+        NodeBlocks(const NodeBlocks&) = delete;
+        NodeBlocks& operator=(const NodeBlocks&) = delete;
+        ~NodeBlocks();
+
+        std::size_t size() const { return size_; }
+        OutlineNode& operator[](std::size_t i) { return blocks_[i / kPerBlock][i % kPerBlock]; }
+        const OutlineNode& operator[](std::size_t i) const { return blocks_[i / kPerBlock][i % kPerBlock]; }
+        void append(OutlineNode&& node);
+        void clear();  // keeps the blocks
+
+    private:
+        // 2 MiB a block: one huge page.
+        static constexpr std::size_t kPerBlock = (std::size_t{2} << 20) / sizeof(OutlineNode);
+        std::vector<OutlineNode*> blocks_;
+        std::size_t size_ = 0;
+    };
+
     // One slot of the text index: a node whose text is the first of its kind in display order,
     // with that text's hash. The text itself is the node's; the index keeps no copy.
     struct IndexSlot {
@@ -74,7 +92,7 @@ private:
         std::uint64_t hash() const { return textHash; }
     };
 
-    NodeId add(NodeId parent, std::string_view text, std::int32_t data, std::uint32_t hash);
+    NodeId add(NodeId parent, std::string_view text, std::int32_t data);
     bool comesBefore(NodeId a, NodeId b) const;
     static std::uint32_t hashText(std::string_view text);
     // Accepts the index slot of a node whose text is `text`, of hash `hash`.
@@ -82,12 +100,15 @@ private:
         return
             [this, hash, text](const IndexSlot& slot) { return slot.textHash == hash && node(slot.id).text == text; };
     }
-    void indexNode(NodeId id, std::uint32_t hash);
+    void indexNode(NodeId id, std::uint32_t hash) const;
+    void indexPending() const;
 
     TextStore texts_;  // every node's text
-    std::vector<OutlineNode, LargeAllocator<OutlineNode>> nodes_;
+    NodeBlocks nodes_;
     std::vector<NodeId> topLevel_;
-    FlatHashSet<IndexSlot, LargeAllocator<IndexSlot>> index_;
+    // Filled up to the nodes before indexed_, when a search needs it.
+    mutable FlatHashSet<IndexSlot, LargeAllocator<IndexSlot>> index_;
+    mutable std::size_t indexed_ = 0;
     OutlineObserver* observer_ = nullptr;
     int bulkDepth_ = 0;
 };

@@ -10,11 +10,10 @@ std::string ProgramState::memberPath() const { return programDir + kMemberFileNa
 std::string ProgramState::pastLogPath() const { return programDir + kPastLogFileName; }
 std::string ProgramState::firstRunFlagPath() const { return programDir + kFirstRunFlagName; }
 
-const Lines& ProgramState::nodeText(NodeId id) const {
+ArticleText ProgramState::nodeText(NodeId id) const {
     const std::int32_t data = outline.node(id).data;
-    if (data == kPlaceholderData || data < 0 || static_cast<std::size_t>(data) >= articleTexts.size())
-        return placeholderText;
-    return articleTexts[static_cast<std::size_t>(data)];
+    if (data < 1 || static_cast<std::size_t>(data) > articles.size()) return ArticleText::ofLines(&placeholderText);
+    return articles.text(data);
 }
 
 Bytes mailNodeLabel(const Bytes& userCall) {

@@ -21,13 +21,13 @@ std::string_view TextStore::keep(std::string_view text) {
     if (text.size() > kBlockBytes / 4) {
         // A long text (a room list line can be anything) gets a block of its own, and the
         // current block goes on taking the short ones.
-        char* const kept = newBlock(text.size());
+        char* const kept = newBlock(text.size(), false);
         std::memcpy(kept, text.data(), text.size());
         return {kept, text.size()};
     }
     if (text.size() > left_) {
-        const std::size_t size = shortBlockBytes_ == 0 ? kFirstBlockBytes : std::min(2 * shortBlockBytes_, kBlockBytes);
-        free_ = newBlock(size);
+        std::size_t size = shortBlockBytes_ == 0 ? kFirstBlockBytes : std::min(2 * shortBlockBytes_, kBlockBytes);
+        free_ = newShortBlock(size);
         left_ = size;
         shortBlockBytes_ = size;
     }
@@ -38,15 +38,39 @@ std::string_view TextStore::keep(std::string_view text) {
     return {kept, text.size()};
 }
 
-char* TextStore::newBlock(std::size_t size) {
+char* TextStore::newBlock(std::size_t size, bool shortTexts) {
     blocks_.reserve(blocks_.size() + 1);  // so that the block, once had, is always recorded
     char* const bytes = static_cast<char*>(allocateLarge(size));
-    blocks_.push_back({bytes, size});
+    blocks_.push_back({bytes, size, shortTexts});
     return bytes;
 }
 
+char* TextStore::newShortBlock(std::size_t& size) {
+    // The spare blocks come back in the order they were first taken, smallest first.
+    if (spare_.empty() || spare_.back().size < size) return newBlock(size, true);
+    blocks_.reserve(blocks_.size() + 1);
+    const Block block = spare_.back();
+    spare_.pop_back();
+    blocks_.push_back(block);
+    size = block.size;
+    return block.bytes;
+}
+
+TextStore::~TextStore() {
+    clear();
+    for (const Block& block : spare_) freeLarge(block.bytes, block.size);
+}
+
 void TextStore::clear() {
-    for (const Block& block : blocks_) freeLarge(block.bytes, block.size);
+    spare_.reserve(spare_.size() + blocks_.size());
+    for (const Block& block : blocks_) {
+        if (block.shortTexts) {
+            spare_.push_back(block);
+        } else {
+            freeLarge(block.bytes, block.size);
+        }
+    }
+    std::sort(spare_.begin(), spare_.end(), [](const Block& a, const Block& b) { return a.size > b.size; });
     blocks_.clear();
     free_ = nullptr;
     left_ = 0;

@@ -59,6 +59,17 @@ struct Reading {
 
 const std::size_t kPiece = 1 << 17;  // what the reader reads a file in
 
+// Every slot's text, wherever it lives; a text that cannot be read is no text at all.
+bool sameTexts(const mirview::ProgramState& a, const mirview::ProgramState& b) {
+    if (a.articles.size() != b.articles.size()) return false;
+    for (std::int32_t slot = 1; slot <= static_cast<std::int32_t>(a.articles.size()); ++slot) {
+        const mirview::ArticleText x = a.articles.text(slot);
+        const mirview::ArticleText y = b.articles.text(slot);
+        if (!x.ok() || !y.ok() || x.lines() != y.lines()) return false;
+    }
+    return true;
+}
+
 bool sameNodes(const mirview::ProgramState& a, const mirview::ProgramState& b) {
     if (a.outline.size() != b.outline.size()) return false;
     for (mirview::NodeId id = 0; id < static_cast<mirview::NodeId>(a.outline.size()); ++id) {
@@ -75,14 +86,20 @@ void readsAlikeFromFile(std::string_view text, mirview::LoadMode mode, const Rea
     mirview::writeFileAtomic(capture, mirview::Bytes(text));
     Reading fromFile;
     fromFile.reader.readFile(capture, mode, false);
-    if (fromFile.state.articleTexts != fromText.state.articleTexts || !sameNodes(fromFile.state, fromText.state))
-        __builtin_trap();
+    if (!sameTexts(fromFile.state, fromText.state) || !sameNodes(fromFile.state, fromText.state)) __builtin_trap();
+
+    // Read as a file the program owns, each text is read back from its place in the file when
+    // asked for, and is the text a reading that keeps it holds; also while the room articles go
+    // to the archive on the way.
+    Reading inPlace;
+    inPlace.reader.readFile(capture, mode, true, mirview::FileOwner::Program);
+    if (!sameTexts(inPlace.state, fromText.state) || !sameNodes(inPlace.state, fromText.state)) __builtin_trap();
 
     Reading counting;
     counting.reader.keepTexts = false;
     const mirview::ReadResult counted = counting.reader.readFile(capture, mode, false);
     if (counted.filed != result.filed || counted.mail != result.mail ||
-        counting.state.articleCount != fromText.state.articleCount)
+        counting.state.articleCount() != fromText.state.articleCount())
         __builtin_trap();
     if (!sameNodes(counting.state, fromText.state)) __builtin_trap();
 }
@@ -111,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The whole input as a capture, from memory with the archive on, and from a file.
     Reading fromText;
     const mirview::ReadResult result = fromText.reader.readText(bytes, mode, true);
-    if (result.filed != fromText.state.articleCount - 1) __builtin_trap();
+    if (result.filed != fromText.state.articleCount() - 1) __builtin_trap();
     readsAlikeFromFile(bytes, mode, fromText, result);
 
     // The same behind a junk line that puts it across the edge of the first piece a file is read

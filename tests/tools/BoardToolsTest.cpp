@@ -282,23 +282,23 @@ TEST(BoardTools, TerminationCancelsTheCallAndFilesWhatCameIn) {
     EXPECT_EQ(keptCalls(setup.dir).size(), 2u);
 }
 
-// Articles refused by a full table: the capture stays for a later reading, standard error names
-// it, and the call fails.
+// A capture of which not everything could be filed (here Member.txt cannot be written): it stays
+// for a later reading, standard error names it, and the call fails.
 TEST(BoardTools, ACaptureNotFiledWholeIsKeptAndNamed) {
     SimSetup setup;
-    // A capture left by an earlier call that fills the table on its own; the board's articles,
-    // appended to it, find no room.
+    // A capture left by an earlier call; the board's articles are appended to it.
     std::string leftOver;
     char header[64];
-    for (int i = 1; i < kArticleSlots; ++i) {
-        std::snprintf(header, sizeof header, "[SALON %04d] QQ1ABC 12/20 21:05         1 Old\r\n", i % 10000);
+    for (int i = 1; i <= 3; ++i) {
+        std::snprintf(header, sizeof header, "[SALON %04d] QQ1ABC 12/20 21:05         1 Old\r\n", i);
         leftOver += header;
         leftOver += "x\r\n-----\r\n";
     }
+    std::filesystem::create_directory(setup.dir.file("Member.txt"));  // no file can replace it
     writeFileAtomic(setup.dir.file("work/log.$$$"), leftOver);
     auto call = setup.call(false, {"--summary"});
     EXPECT_EQ(call->wait(), 1) << call->err();
-    EXPECT_NE(call->out().find("\"filed\":" + std::to_string(kArticleSlots - 1)), std::string::npos) << call->out();
+    EXPECT_NE(call->err().find("Member.txt"), std::string::npos) << call->err();
     ASSERT_EQ(keptCalls(setup.dir).size(), 1u);
     const std::string capture = keptCalls(setup.dir)[0];
     EXPECT_NE(call->err().find("the capture is kept: " + capture), std::string::npos) << call->err();

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -141,6 +144,34 @@ TEST_F(MirviewRead, DailyLogFromTheSettingsAndTheDataDirectoryFromTheEnvironment
     const ToolRun missing = run({"--daily"}, {"MIRVIEW_HOME=" + dir.path()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find(daily), std::string::npos) << missing.err;
+}
+
+// No article table to fill: an archive of more articles than 65,535 is filed whole, its slots
+// numbered on, and each text is the archive's, read back from its place in the file.
+TEST_F(MirviewRead, AnArchivePastTheOldTableSizeIsFiledWhole) {
+    constexpr int kArticles = 65537;
+    Bytes archive;
+    char number[8];
+    for (int i = 1; i <= kArticles; ++i) {
+        std::snprintf(number, sizeof number, "%04d", i % 10000);
+        const Bytes body = std::to_string(i);
+        char size[8];
+        std::snprintf(size, sizeof size, "%4zu", body.size());
+        archive += header("SALON", number, "QQ1ABC", size, "t" + body) + " \r\n" + body +
+                   "\r\n----- End of Message -----\r\n\r\n";
+    }
+    writeFileAtomic(dir.file("Past$$$.Log"), archive);
+    const ToolRun past = run({"--data-dir", dir.path(), "--past"});
+    EXPECT_EQ(past.status, 0) << past.err;
+    const std::size_t lastLine = past.out.rfind("{\"slot\":");
+    ASSERT_NE(lastLine, std::string::npos);
+    const std::string last = past.out.substr(lastLine);
+    EXPECT_EQ(last.rfind("{\"slot\":65537,\"level\":2,", 0), 0u) << last;
+    // The archive holds the header as examined: the title read back has a second blank.
+    const std::string labelAndText =
+        "\"label\":\"SALON #5537/QQ1ABC  [t65537  ]\",\"text\":[\"65537\",\"----- End of Message -----\"]}\n";
+    EXPECT_EQ(last.substr(last.size() - std::min(last.size(), labelAndText.size())), labelAndText) << last;
+    EXPECT_EQ(file("Past$$$.Log"), archive);  // read, never written
 }
 
 TEST_F(MirviewRead, NoArchiveIsNothingToRead) {

@@ -1,10 +1,12 @@
 // bench-start DATA_DIR: the program's start on DATA_DIR (as MIRVIEW_HOME), measured until the
 // main window is on the screen with the tree filled; then it ends at once. Prints the seconds
-// from entering main and the number of article rows in the tree. Every question is answered
+// from entering main, the number of article rows in the tree, and the milliseconds that
+// choosing the last article of the last room with articles takes until the viewer shows it. Every question is answered
 // OK and no box opens, so the start runs through as it would for a user pressing Enter.
 
 #include <QApplication>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QTreeView>
 #include <QWindow>
 #include <chrono>
@@ -55,7 +57,25 @@ int main(int argc, char* argv[]) {
     long articles = 0;
     for (int row = 0; row < model->rowCount(); ++row) articles += model->rowCount(model->index(row, 0));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%.4f %ld\n", seconds, articles);
+
+    // Choosing an article shows it before the choice returns; an article near the end of a large
+    // archive lies far into the file.
+    QModelIndex last;
+    for (int row = model->rowCount() - 1; row >= 0 && !last.isValid(); --row) {
+        const QModelIndex room = model->index(row, 0);
+        if (model->rowCount(room) > 0) last = model->index(model->rowCount(room) - 1, 0, room);
+    }
+    double chooseMs = 0;
+    if (last.isValid()) {
+        QTreeView* tree = window.parts().tree;
+        tree->expand(last.parent());
+        QApplication::processEvents();
+        const auto before = std::chrono::steady_clock::now();
+        tree->setCurrentIndex(last);
+        chooseMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+        if (window.parts().viewer->toPlainText().isEmpty()) std::fprintf(stderr, "the chosen article shows nothing\n");
+    }
+    std::printf("%.4f %ld %.2f\n", seconds, articles, chooseMs);
     std::fflush(stdout);
     // The measurement ends with the window shown; tearing down a full tree is not part of it.
     std::_Exit(0);

@@ -1,8 +1,10 @@
-// bench-capture DIR: writes the benchmark's inputs into DIR:
+// bench-capture DIR [ARTICLES]: writes the benchmark's inputs into DIR:
 //   capture.log   a Shift-JIS capture of 65,535 articles of about 1.5 KB in the nine rooms of
 //                 RoomList.TXT, one in 64 of them mail to JA1+++, with the board's chatter
 //   Past$$$.Log   an archive of 65,535 room articles in the archive's own layout
 //   RoomList.TXT  the nine-room list
+// With ARTICLES, the archive alone, of that many articles (ten years of a busy board is about a
+// million), written as it is made.
 // The text is made from a fixed set of lines, so every run writes the same bytes.
 
 #include <cstdint>
@@ -89,11 +91,18 @@ void writeFile(const std::string& path, const Bytes& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench-capture DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: bench-capture DIR [ARTICLES]\n");
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";
+    const bool archiveOnly = argc == 3;
+    const long articles = archiveOnly ? std::strtol(argv[2], nullptr, 10) : kArticles;
+    std::FILE* archiveFile = nullptr;
+    if (archiveOnly && !(archiveFile = std::fopen((dir + "Past$$$.Log").c_str(), "wb"))) {
+        std::perror("Past$$$.Log");
+        return 1;
+    }
     std::vector<Bytes> lines, titles;
     for (const char* l : kLinesUtf8) lines.push_back(sjis(l));
     for (const char* t : kTitlesUtf8) titles.push_back(sjis(t));
@@ -104,12 +113,12 @@ int main(int argc, char** argv) {
     Bytes archive;
     capture.reserve(110u << 20);
     archive.reserve(110u << 20);
-    for (int i = 0; i < kArticles; ++i) {
+    for (long i = 0; i < articles; ++i) {
         Article a;
         const bool mail = i % 64 == 63;
         const char* token = kTokens[random.next() % 9];
         a.token = mail ? kUserCall : token;
-        a.number = i % 9999 + 1;
+        a.number = static_cast<int>(i % 9999) + 1;
         a.author = callsign(random.next() % 300);
         a.title = titles[random.next() % titles.size()];
         std::size_t bytes = 0;
@@ -121,10 +130,12 @@ int main(int argc, char** argv) {
         bytes += a.body.back().size();
         a.size = static_cast<int>(bytes + 2 * a.body.size());  // as the board counts, line ends included
 
-        if (i % 100 == 0) capture += Bytes(token) + ">RN0\r\n";
-        capture += headerLine(a) + "\r\n";
-        for (const Bytes& l : a.body) capture += l + "\r\n";
-        capture += "-----\r\n";
+        if (!archiveOnly) {
+            if (i % 100 == 0) capture += Bytes(token) + ">RN0\r\n";
+            capture += headerLine(a) + "\r\n";
+            for (const Bytes& l : a.body) capture += l + "\r\n";
+            capture += "-----\r\n";
+        }
 
         Article room = a;
         room.token = token;
@@ -132,6 +143,16 @@ int main(int argc, char** argv) {
         for (const Bytes& l : room.body) archive += l + "\r\n";
         archive += mirview::kArchiveEndLine;
         archive += "\r\n\r\n";
+        if (archiveFile && archive.size() > (1u << 20)) {
+            if (std::fwrite(archive.data(), 1, archive.size(), archiveFile) != archive.size()) std::exit(1);
+            archive.clear();
+        }
+    }
+    if (archiveFile) {
+        const bool written = std::fwrite(archive.data(), 1, archive.size(), archiveFile) == archive.size();
+        if (std::fclose(archiveFile) != 0 || !written) return 1;
+        std::printf("Past$$$.Log of %ld articles\n", articles);
+        return 0;
     }
     capture += "SALON>B\r\n*** DISCONNECTED\r\n";
     writeFile(dir + "capture.log", capture);

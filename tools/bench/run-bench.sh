@@ -2,11 +2,16 @@
 # The reading benchmark: makes a Shift-JIS capture of 65,535 articles of about 1.5 KB in the
 # nine rooms (one in 64 of them mail), and an archive of the same articles, and reports against
 # the goals
-#   (a) mirview-read --summary on the capture against wc -l on the same file: at most 3x
+#   (a) mirview-read --summary on the capture against wc -l on the same file: at most 2x
 #   (b) the program's start with LoadPastLog on the archive, until the window shows the filled
 #       tree, against mirview-read on the same archive: at most 2x
 #   (c) peak memory of those readings: at most twice the file's size plus 64 MB
-#   (d) searching every title, author and text of the capture as the find bar does: at most
+#   (d) an archive of a million articles (about 1.6 GB; MIRVIEW_BENCH_ARCHIVE_ARTICLES says how
+#       many, 0 leaves it out): the program's start with LoadPastLog on it against
+#       mirview-read --past --summary, each start right after a reading (median of five pairs),
+#       at most 2x; peak memory of the start at most 400 MiB; every article in the tree;
+#       choosing the last article shows it in under 20 ms
+#   (e) searching every title, author and text of the capture as the find bar does: at most
 #       100 ms per query (the worst of eleven searches of each of a set of patterns)
 # Times are medians of five runs (eleven for (a)), with the files in the page cache and
 # Member.txt already holding the board's 300 members (as after the first reading); the first
@@ -52,7 +57,7 @@ echo "mirview-read --summary: $(cat "$work/last.out")"
 wc_s=$(field "$sum_line" 5)
 sum_s=$(field "$sum_line" 2)
 r=$(field "$sum_line" 6)
-echo "(a) wc -l ${wc_s}s, mirview-read --summary ${sum_s}s: ${r}x (goal 3x): $(verdict "$r" 3)"
+echo "(a) wc -l ${wc_s}s, mirview-read --summary ${sum_s}s: ${r}x (goal 2x): $(verdict "$r" 2)"
 first_line=$("$run" --remove "$work/read/Member.txt" -- "$read_tool" --data-dir "$work/read" --summary "$capture")
 echo "    a first reading (300 new members, Member.txt rewritten and flushed for each): $(field "$first_line" 2)s"
 full_line=$("$run" -- "$read_tool" --data-dir "$work/read" "$capture")
@@ -79,8 +84,27 @@ for what in "mirview-read --summary on the capture:$(field "$sum_line" 3):$limit
   echo "(c) $name: peak $(mib "$peak") MiB, limit $(mib "$limit") MiB: $(verdict "$peak" "$limit")"
 done
 
+articles=${MIRVIEW_BENCH_ARCHIVE_ARTICLES:-1000000}
+if [ "$articles" -gt 0 ]; then
+  big="$work/million"
+  mkdir -p "$big"
+  cp "$work/RoomList.TXT" "$work/start/MIRVIEW.INI" "$big/"
+  "$build/tools/bench/bench-capture" "$big" "$articles" >/dev/null
+  big_size=$(stat -c %s "$big/Past\$\$\$.Log")
+  "$read_tool" --data-dir "$big" --summary --past >/dev/null 2>&1  # into the page cache
+  big_line=$("$run" --stdout "$work/last.out" --base "$read_tool" --data-dir "$big" --summary --past -- \
+             "$build/tools/bench/bench-start" "$big")
+  read -r _ big_rows choose_ms <"$work/last.out"
+  r=$(field "$big_line" 6)
+  echo "(d) archive of $articles articles, $big_size bytes: mirview-read --past --summary $(field "$big_line" 5)s," \
+       "program start $(field "$big_line" 2)s: ${r}x (goal 2x): $(verdict "$r" 2)"
+  echo "    peak $(mib "$(field "$big_line" 3)") MiB (goal 400 MiB): $(verdict "$(field "$big_line" 3)" $((400 * 1024)))"
+  echo "    article rows in the tree: $big_rows of $articles: $(verdict "$articles" "$big_rows")"
+  echo "    choosing the last article: ${choose_ms} ms (goal 20 ms): $(verdict "$choose_ms" 20)"
+  rm -rf "$big"
+fi
 search_out=$("$build/tools/bench/bench-search" "$work/read" "$capture")
 echo "search (articles found, median and worst ms of 11, pattern):"
 echo "$search_out" | sed -n '/^worst/!s/^/    /p'
 worst_ms=$(echo "$search_out" | sed -n 's/^worst //p')
-echo "(d) search of every text: worst ${worst_ms} ms per query (goal 100 ms): $(verdict "$worst_ms" 100)"
+echo "(e) search of every text: worst ${worst_ms} ms per query (goal 100 ms): $(verdict "$worst_ms" 100)"

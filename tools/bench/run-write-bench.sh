@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The side-file benchmark: what the writes of Member.txt and the upload file cost, against
-#   (d) a first reading of 50,000 new authors (mirview-read --summary, Member.txt missing at
+#   (f) a first reading of 50,000 new authors (mirview-read --summary, Member.txt missing at
 #       start): at most 5 s, and Member.txt byte for byte the list of the authors in the order
 #       met, as writing the whole list after each of them gives
-#   (e) a composition's write of a 100 MB upload file (bench-upload) against a plain read,
+#   (g) a composition's write of a 100 MB upload file (bench-upload) against a plain read,
 #       prepend, flush and rename of it by a small C program (bench-prepend-plain), the two run
 #       in turn on the same file: at most 1.3x, the median of eleven pairs; peak memory at most
 #       the file's size plus 32 MiB
@@ -23,7 +23,7 @@ field() { echo "$1" | cut -d' ' -f"$2"; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "goal met" : "GOAL MISSED") }'; }
 
-# (d) Member.txt
+# (f) Member.txt
 "$build/tools/bench/bench-members" "$work/members" 50000 >/dev/null
 printf '[Data]\r\nCallSign=JA1+++\r\nSaveToFile=0\r\n' >"$work/members/MIRVIEW.INI"
 members_line=$("$run" --remove "$work/members/Member.txt" --stdout "$work/last.out" -- \
@@ -31,9 +31,9 @@ members_line=$("$run" --remove "$work/members/Member.txt" --stdout "$work/last.o
 same="Member.txt DIFFERS from the whole list"
 cmp -s "$work/members/Member.txt" "$work/members/Member.expected" && same="Member.txt byte for byte the whole list"
 s=$(field "$members_line" 2)
-echo "(d) 50,000 new authors in one reading: ${s}s (goal 5s): $(verdict "$s" 5); $(cat "$work/last.out"); $same"
+echo "(f) 50,000 new authors in one reading: ${s}s (goal 5s): $(verdict "$s" 5); $(cat "$work/last.out"); $same"
 
-# (e) the upload file
+# (g) the upload file
 upload="$work/upload/UpFile.TXT"
 # 100 MB of blocks of 50-byte lines, every line with its CR LF.
 yes $'W SALON\r\nRe: a reply of the benchmark\r\n>a quoted line of the article\r\nde JA1+++\r\n.\r' |
@@ -43,7 +43,7 @@ upload_line=$("$run" --repeat 11 --base "$build/tools/bench/bench-prepend-plain"
 size=$(stat -c %s "$upload")
 limit_kib=$(( (size + 32 * 1024 * 1024) / 1024 ))
 r=$(field "$upload_line" 6)
-echo "(e) a composition on a $size-byte upload file: $(field "$upload_line" 2)s against a plain prepend" \
+echo "(g) a composition on a $size-byte upload file: $(field "$upload_line" 2)s against a plain prepend" \
      "$(field "$upload_line" 5)s: ${r}x (goal 1.3x): $(verdict "$r" 1.3)"
 peak=$(field "$upload_line" 3)
 echo "    peak $(mib "$peak") MiB, limit $(mib "$limit_kib") MiB: $(verdict "$peak" "$limit_kib")"

@@ -209,12 +209,7 @@ int run(int argc, char** argv) {
         return status ? status : 1;
     }
     const bool finished = tool.finish();
-    if (tool.lastReading().filed == 0) {
-        say("mirview-call: nothing was filed; the capture is kept: " + kept);
-    } else if (tool.lastReading().tableFull) {
-        say("mirview-call: not everything was filed; the capture is kept: " + kept);
-        return status ? status : 1;
-    }
+    if (tool.lastReading().filed == 0) say("mirview-call: nothing was filed; the capture is kept: " + kept);
     if (!finished) status = status ? status : 1;
     return status;
 }

@@ -117,7 +117,7 @@ int run(int argc, char** argv) {
         }
     }
     if (!tool.finish()) status = 1;
-    // The article table of a large capture holds a million lines or more; the system takes the
+    // The texts and the tree of a large capture hold a million lines or more; the system takes the
     // memory back at once, far faster than freeing them one by one.
     std::fflush(stderr);
     std::_Exit(status);

@@ -47,9 +47,15 @@ void Composer::writeReply() {
 
     // The quote is written from the stored bytes, so an article with bytes that are not valid
     // Shift-JIS is quoted exactly as it came.
+    const ArticleText article = parts_.state.nodeText(chosen);
+    if (!article.ok()) {
+        // Its file changed or vanished: no reply quotes other text.
+        parts_.prompter.reportError(parts_.window, QString::fromUtf8(article.error()));
+        return;
+    }
     const std::string workFile = workFilePath(live_.tmpDir);
     try {
-        writeLinesAtomic(workFile, quoteLines(parts_.state.nodeText(chosen), live_.inyou));
+        writeLinesAtomic(workFile, quoteLines(article.lines(), live_.inyou));
     } catch (const FileError& error) {
         parts_.prompter.reportError(parts_.window, errorText(error));
         return;

@@ -34,13 +34,16 @@ bool ArticleView::showArticle() {
     if (parts_.replyAction) parts_.replyAction->setEnabled(true);
     parts_.setStateText(QStringLiteral("表示中"));
     // Each line is decoded on its own so that a broken character cannot swallow a line end.
+    const ArticleText article = parts_.state.nodeText(node);
     QString text;
     bool first = true;
-    for (const Bytes& line : parts_.state.nodeText(node)) {
+    for (const Bytes& line : article.lines()) {
         if (!first) text += u'\n';
         text += toQt(line);
         first = false;
     }
+    // A text whose file changed or vanished is not shown: the viewer says so instead.
+    if (!article.ok()) text = QString::fromUtf8(article.error());
     parts_.viewer->setPlainText(text);
     parts_.setStateText(QStringLiteral("待機中"));
     if (parts_.selectAllAction) parts_.selectAllAction->setEnabled(true);

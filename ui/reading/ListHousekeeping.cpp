@@ -19,10 +19,9 @@ void ListHousekeeping::clearArticleList() {
         return;
     ProgramState& state = parts_.state;
 
-    state.articleTexts.erase(state.articleTexts.begin() + 1, state.articleTexts.end());
-    state.articleTexts.shrink_to_fit();
-    state.articleCount = 1;
     state.outline.clear();
+    // The texts go with their nodes, and with them an erased archive they were read from.
+    state.articles.clear();
     // A room list that cannot be read leaves the rooms as they were, so that the room nodes,
     // the room search and the list stay the same list.
     const std::optional<Lines> rooms = readListFile(state.roomListPath());
@@ -43,8 +42,10 @@ void ListHousekeeping::erasePastLog() {
     if (!parts_.prompter.askOkCancel(parts_.window, QStringLiteral("過去のログを消去"),
                                      QStringLiteral("消去してもよろしいですか？")))
         return;
-    // An archive that another program holds stays; nothing is said.
-    removeNoCase(archive);
+    // An archive that another program holds stays; nothing is said. The articles shown from an
+    // erased one stay readable until the list is cleared; later readings find no archive.
+    const std::string path = resolveNoCase(archive);
+    if (removeNoCase(path)) parts_.state.articles.forgetPath(path);
 }
 
 }  // namespace mirview

@@ -86,27 +86,27 @@ bool LogLoader::readLog(LoadMode mode) {
         parts_.setStateText(QStringLiteral("待機中"));
         return true;
     }
-    if (mode != LoadMode::PastLog) return readFound(path, mode, parts_.state.saveToFile, true).complete;
+    if (mode != LoadMode::PastLog) return readFound(path, mode, parts_.state.saveToFile, true, ownerOf(mode)).complete;
     const RememberFiled remember(*reader_, filedFromArchive_);
-    return readFound(path, mode, parts_.state.saveToFile, true).complete;
+    return readFound(path, mode, parts_.state.saveToFile, true, ownerOf(mode)).complete;
 }
 
 LogLoader::Reading LogLoader::readFile(const std::string& path, LoadMode mode) {
-    return readFound(path, mode, parts_.state.saveToFile, true);
+    // A capture kept in Calls/ is the program's own and never changes: its texts stay there.
+    const bool kept = path.rfind(keptCallsDir(parts_.state.programDir), 0) == 0;
+    return readFound(path, mode, parts_.state.saveToFile, true, kept ? FileOwner::Program : ownerOf(mode));
 }
 
 bool LogLoader::readKeptCalls() {
     bool allFiled = true;
     const SkipFiled skip(*reader_, filedFromArchive_);
-    for (const std::string& path : listKeptCalls(keptCallsDir(parts_.state.programDir))) {
-        allFiled = readFound(path, LoadMode::CallCapture, false, false).complete && allFiled;
-        // A full table takes no more: one message is enough.
-        if (reader_->lastReading().tableFull) break;
-    }
+    for (const std::string& path : listKeptCalls(keptCallsDir(parts_.state.programDir)))
+        allFiled = readFound(path, LoadMode::CallCapture, false, false, FileOwner::Program).complete && allFiled;
     return allFiled;
 }
 
-LogLoader::Reading LogLoader::readFound(const std::string& path, LoadMode mode, bool saveToFile, bool tellMail) {
+LogLoader::Reading LogLoader::readFound(const std::string& path, LoadMode mode, bool saveToFile, bool tellMail,
+                                        FileOwner owner) {
     ReadResult result;
     if (mode != LoadMode::DailyLog) parts_.setStateText(QStringLiteral("読込中"));
     std::optional<FileError> readError;
@@ -118,7 +118,7 @@ LogLoader::Reading LogLoader::readFound(const std::string& path, LoadMode mode, 
         DataDirLock lock(parts_.state.programDir);
         waitForDataDir(lock);
         try {
-            result = reader_->readFile(path, mode, saveToFile);
+            result = reader_->readFile(path, mode, saveToFile, owner);
         } catch (const FileError& error) {
             readError = error;
         }
@@ -147,15 +147,9 @@ LogLoader::Reading LogLoader::readFound(const std::string& path, LoadMode mode, 
     if (mode != LoadMode::DailyLog && parts_.tree) parts_.tree->collapseAll();
 
     if (tellMail && result.newMailSeen) tellNewMail(result.mail);
-    if (result.tableFull) {
-        parts_.prompter.tell(parts_.window, kAppTitle,
-                             QStringLiteral("記事の一覧が一杯です（%1 件）。これ以上の記事は読み込みませんでした。\n"
-                                            "「リストの初期化」で一覧を空にしてから読み込んでください。")
-                                 .arg(kArticleSlots - 1));
-    }
     if (memberError) reportFileError(*memberError);
     parts_.setStateText(QStringLiteral("待機中"));
-    return {!result.tableFull && !memberError, result.filed};
+    return {!memberError, result.filed};
 }
 
 void LogLoader::tellNewMail(int filedMail) {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/capture/KeptCalls.h"
+#include "core/capture/CaptureReader.h"
 #include "ui/common/MainWindowParts.h"
 
 namespace mirview {
 
-class CaptureReader;
 class DataDirLock;
 
 class LogLoader {
@@ -18,7 +18,7 @@ public:
     explicit LogLoader(MainWindowParts& parts);
     ~LogLoader();
     // Reads one source; returns when the reading is over. False when not everything of it was
-    // filed: articles refused by a full table, or a file that could not be read or written.
+    // filed: a file that could not be read or written.
     bool readLog(LoadMode mode);
     // Reads the kept captures of the program's calls, oldest first, as the capture of a call,
     // never into the archive and passing over what the archive's reading filed in this run. Their
@@ -30,14 +30,16 @@ public:
         bool complete = true;  // everything was filed and the side files written
         int filed = 0;         // articles filed
     };
-    // The reading of readLog on the file at `path`.
+    // The reading of readLog on the file at `path`. A capture kept in Calls/ is the program's
+    // own: its texts stay in it and are read from there when shown (see FileOwner).
     Reading readFile(const std::string& path, LoadMode mode);
 
     CaptureReader& reader() { return *reader_; }
 
 private:
     // One reading of `path`; `tellMail`: the new-mail message after a reading that met mail.
-    Reading readFound(const std::string& path, LoadMode mode, bool saveToFile, bool tellMail);
+    // The texts of a file the program owns stay in it and are read from there when shown.
+    Reading readFound(const std::string& path, LoadMode mode, bool saveToFile, bool tellMail, FileOwner owner);
     // The file a source reads, or empty when the reading stops before opening anything.
     std::string findFile(LoadMode mode);
     // Takes the data directory's lock; while another program holds it, the status bar says so

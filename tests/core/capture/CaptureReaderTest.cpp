@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -64,7 +65,7 @@ std::vector<Filed> filedArticles(const ProgramState& state) {
         const OutlineNode& node = state.outline.node(id);
         std::optional<Bytes> parent;
         if (node.parent != kNoNode) parent = Bytes(state.outline.node(node.parent).text);
-        filed.push_back({parent, Bytes(node.text), state.nodeText(id)});
+        filed.push_back({parent, Bytes(node.text), state.nodeText(id).lines()});
     }
     return filed;
 }
@@ -243,7 +244,7 @@ TEST(CaptureReader, Captures) {
         const ReadResult result = setup.reader.readText(c.capture, LoadMode::ChosenFile, c.saveToFile);
         EXPECT_EQ(filedArticles(setup.state), c.filed);
         EXPECT_EQ(result.filed, static_cast<int>(c.filed.size()));
-        EXPECT_EQ(setup.state.articleCount, 1 + static_cast<int>(c.filed.size()));
+        EXPECT_EQ(setup.state.articleCount(), 1 + static_cast<int>(c.filed.size()));
         EXPECT_EQ(result.newMailSeen, c.mailMessage);
         EXPECT_EQ(setup.state.members, c.members);
         EXPECT_EQ(setup.file("Member.txt"), c.members.empty() ? std::nullopt : std::optional<Bytes>(crlf(c.members)));
@@ -312,27 +313,45 @@ TEST(CaptureReader, ReadingThePastLogBackFilesTheArticleAgainAndArchivesNothing)
     EXPECT_EQ(setup.file("Past$$$.Log"), archive);
 }
 
-TEST(CaptureReader, FullArticleTableRefusesFurtherArticles) {
+// There is no article table to fill: a reading past the 65,535 slots of old files every article,
+// the last one archived and findable like the first.
+TEST(CaptureReader, ArticlesPastTheOldTableSizeAreAllFiled) {
     DataDir setup;
-    setup.state.articleCount = kArticleSlots - 2;
-    const Bytes capture = crlf({header("SALON", "0001", "QQ1ABC", "   1", "a"), "a", "-----",  //
-                                header("SALON", "0002", "QQ1ABC", "   1", "b"), "b", "-----",  //
-                                header("SALON", "0003", "QQ2ABC", "   1", "c"), "c", "-----"});
+    constexpr int kArticles = 65535 + 3;
+    Bytes capture;
+    char head[80];
+    for (int i = 1; i <= kArticles; ++i) {
+        std::snprintf(head, sizeof head, "[SALON %04d] QQ1ABC 12/20 21:05      %4d %d", i % 10000,
+                      static_cast<int>(std::to_string(i).size()), i);
+        capture += Bytes(head) + "\r\n" + std::to_string(i) + "\r\n-----\r\n";
+    }
     const ReadResult result = setup.reader.readText(capture, LoadMode::ChosenFile, true);
-    EXPECT_EQ(result.filed, 2);
-    EXPECT_TRUE(result.tableFull);
-    EXPECT_EQ(setup.state.articleCount, kArticleSlots);
-    EXPECT_EQ(setup.state.articleTexts.size(), static_cast<std::size_t>(kArticleSlots));
-    EXPECT_EQ(setup.state.articleTexts.back(), (Lines{"b", "-----"}));
-    EXPECT_EQ(filedArticles(setup.state).size(), 2u);
-    // The refused article is not archived; its author is still a member.
-    EXPECT_EQ(setup.file("Past$$$.Log")->find("0003"), Bytes::npos);
-    EXPECT_EQ(setup.state.members, (Lines{"QQ1ABC", "QQ2ABC"}));
+    EXPECT_EQ(result.filed, kArticles);
+    EXPECT_EQ(setup.state.articleCount(), kArticles + 1);
+    EXPECT_EQ(setup.state.articles.text(kArticles).lines(), (Lines{std::to_string(kArticles), "-----"}));
+    const NodeId last = setup.state.outline.findFirstByText("SALON #5538/QQ1ABC  [65538 ]");
+    ASSERT_NE(last, kNoNode);
+    EXPECT_EQ(setup.state.outline.node(last).data, kArticles);
+    EXPECT_NE(setup.file("Past$$$.Log")->find("[SALON 5538] QQ1ABC 12/20 21:05         5 65538 \r\n65538\r\n"),
+              Bytes::npos);
+}
 
-    const ReadResult again = setup.reader.readText(capture, LoadMode::ChosenFile, false);
-    EXPECT_EQ(again.filed, 0);
-    EXPECT_TRUE(again.tableFull);
-    EXPECT_EQ(setup.state.articleCount, kArticleSlots);
+// The node an article goes under is the first node in display order with its room's text, also
+// when an article filed earlier in the same reading took that text and now comes first.
+TEST(CaptureReader, AnArticleThatRepeatsARoomsTextBecomesItsFirstNode) {
+    const Bytes secondRoom = "SALON #0001/QQ1ABC  [a ]";
+    DataDir setup({kSalon, secondRoom});
+    const Bytes capture = crlf({header("QQ1ABC", "0001", "QQ2ABC", "   1", "before"), "x", "-----",  //
+                                header("SALON", "0001", "QQ1ABC", "   1", "a"), "y", "-----",        //
+                                header("QQ1ABC", "0002", "QQ2ABC", "   1", "after"), "z", "-----"});
+    EXPECT_EQ(setup.reader.readText(capture, LoadMode::ChosenFile, false).filed, 3);
+    const std::vector<Filed> filed = filedArticles(setup.state);
+    ASSERT_EQ(filed.size(), 3u);
+    EXPECT_EQ(filed[0].parent, secondRoom);  // the room node itself
+    EXPECT_EQ(filed[1].label, secondRoom);   // under SALON, which is shown first
+    const NodeId last = setup.state.outline.findFirstByText("QQ1ABC #0002/QQ2ABC  [after ]");
+    ASSERT_NE(last, kNoNode);
+    EXPECT_EQ(setup.state.outline.node(last).level, 3);  // under the article that took the text
 }
 
 TEST(CaptureReader, AReadingThatOnlyCountsFilesTheSameWithoutTexts) {
@@ -346,7 +365,7 @@ TEST(CaptureReader, AReadingThatOnlyCountsFilesTheSameWithoutTexts) {
     const ReadResult counted = counting.reader.readText(capture, LoadMode::ChosenFile, true);
     EXPECT_EQ(counted.filed, kept.filed);
     EXPECT_EQ(counted.mail, kept.mail);
-    EXPECT_EQ(counting.state.articleCount, keeping.state.articleCount);
+    EXPECT_EQ(counting.state.articleCount(), keeping.state.articleCount());
     EXPECT_EQ(counting.state.members, keeping.state.members);
     EXPECT_EQ(counting.file("Past$$$.Log"), keeping.file("Past$$$.Log"));
     std::vector<Filed> expected = filedArticles(keeping.state);
@@ -402,7 +421,7 @@ TEST(CaptureReader, AFileThatCannotBeWrittenEndsTheReadingAndKeepsWhatWasFiled) 
         }
         // The first article of the second reading was filed before its second author came.
         EXPECT_EQ(filedArticles(setup.state).size(), 2u);
-        EXPECT_EQ(setup.state.articleCount, 3);
+        EXPECT_EQ(setup.state.articleCount(), 3);
     }
     {
         DataDir setup;
@@ -433,11 +452,13 @@ void readThroughPipe(DataDir& to, const Bytes& text) {
 
 // The articles a reading of the file `path` files, with texts kept or not; with the authors
 // already members, Member.txt is not written.
-std::vector<Filed> filedFromFile(const std::string& path, bool keepTexts, const Lines& members = {}) {
+// `inPlace`: as a file the program owns, its texts read back from their places when asked for.
+std::vector<Filed> filedFromFile(const std::string& path, bool keepTexts, const Lines& members = {},
+                                 bool inPlace = false) {
     DataDir reading;
     reading.state.members = members;
     reading.reader.keepTexts = keepTexts;
-    reading.reader.readFile(path, LoadMode::ChosenFile, false);
+    reading.reader.readFile(path, LoadMode::ChosenFile, false, inPlace ? FileOwner::Program : FileOwner::Other);
     return filedArticles(reading.state);
 }
 
@@ -490,6 +511,7 @@ TEST(CaptureReader, ReadingAFileGivesWhatReadingTheTextGives) {
         const std::string capture = captureFile(fromText.dir, c.text);
         EXPECT_EQ(filedFromFile(capture, true), filedArticles(fromText.state));
         EXPECT_EQ(filedFromFile(capture, false), withoutTexts(filedArticles(fromText.state)));
+        EXPECT_EQ(filedFromFile(capture, true, {}, true), filedArticles(fromText.state));
 
         DataDir fromPipe;
         readThroughPipe(fromPipe, c.text);
@@ -528,6 +550,7 @@ TEST(CaptureReader, EveryPlaceAcrossTheFirstPieceEdgeReadsAlike) {
             const std::string capture = captureFile(fromText.dir, text);
             ASSERT_EQ(filedFromFile(capture, true, authors), expected);
             ASSERT_EQ(filedFromFile(capture, false, authors), withoutTexts(expected));
+            ASSERT_EQ(filedFromFile(capture, true, authors, true), expected);
         }
     }
 }
@@ -575,6 +598,9 @@ TEST(CaptureReader, ACtrlZEndsTheTextOfAFileButIsAByteOfACallsCapture) {
                 fromFile.reader.readFile(path, c.mode, false);
                 EXPECT_EQ(filedArticles(fromFile.state), keepTexts ? c.filed : withoutTexts(c.filed));
             }
+            DataDir inPlace;
+            inPlace.reader.readFile(path, c.mode, false, FileOwner::Program);
+            EXPECT_EQ(filedArticles(inPlace.state), c.filed);
         }
     }
 }
@@ -587,7 +613,7 @@ TEST(CaptureReader, AFileThatCannotBeOpenedIsAnErrorNamingIt) {
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("absent.log"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(setup.state.articleCount, 1);
+    EXPECT_EQ(setup.state.articleCount(), 1);
 }
 
 namespace {

@@ -51,24 +51,53 @@ TEST(OutlineTest, FindsEveryTextOfAManyNodeTreeAndNothingAfterClearing) {
 }
 
 TEST(OutlineTest, NodeTextsStayAsGivenWhileTheTreeGrows) {
-    // Enough short texts to fill several blocks, with a long one and ones of NUL bytes between.
+    // Enough short texts and nodes to fill several blocks, with a long one and ones of NUL bytes
+    // between; twice, the second time in the memory the first took.
     ArticleOutline outline;
-    std::vector<std::string> given;
-    for (int i = 0; i < 60000; ++i) {
-        if (i == 100) {
-            given.push_back(std::string(3 << 20, 'L'));
-        } else if (i % 1000 == 7) {
-            given.push_back(std::string("\0a\0", 3) + std::to_string(i));
-        } else if (i == 5) {
-            given.push_back("");
-        } else {
-            given.push_back("SALON #" + std::to_string(i) + "/QQ1ABC  [" +
-                            std::string(static_cast<std::size_t>(i % 41), 'x') + "]");
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> given;
+        for (int i = 0; i < 60000; ++i) {
+            if (i == 100) {
+                given.push_back(std::string(3 << 20, 'L'));
+            } else if (i % 1000 == 7) {
+                given.push_back(std::string("\0a\0", 3) + std::to_string(i));
+            } else if (i == 5) {
+                given.push_back("");
+            } else {
+                given.push_back("SALON #" + std::to_string(i) + "/QQ1ABC  [" +
+                                std::string(static_cast<std::size_t>(i % 41), 'x') + "]");
+            }
+            outline.addTopLevel(given.back());
         }
-        outline.addTopLevel(given.back());
+        ASSERT_EQ(outline.size(), given.size());
+        for (std::size_t i = 0; i < given.size(); ++i)
+            ASSERT_EQ(outline.node(static_cast<NodeId>(i)).text, given[i]) << i;
+        EXPECT_EQ(outline.findFirstByText(given[100]), 100);
+        EXPECT_EQ(outline.findFirstByText(given[7]), 7);
+        outline.clear();
     }
-    ASSERT_EQ(outline.size(), given.size());
-    for (std::size_t i = 0; i < given.size(); ++i) ASSERT_EQ(outline.node(static_cast<NodeId>(i)).text, given[i]) << i;
-    EXPECT_EQ(outline.findFirstByText(given[100]), 100);
-    EXPECT_EQ(outline.findFirstByText(given[7]), 7);
+}
+
+// Searches between the adds, and none until the end, find the same nodes.
+TEST(OutlineTest, SearchesBetweenAddsAndAfterThemFindTheSame) {
+    ArticleOutline searched;
+    ArticleOutline unsearched;
+    std::vector<NodeId> found;
+    for (ArticleOutline* outline : {&searched, &unsearched}) {
+        const NodeId a = outline->addTopLevel("A");
+        const NodeId b = outline->addTopLevel("B");
+        if (outline == &searched) {
+            EXPECT_EQ(outline->findFirstByText("B"), b);
+        }
+        outline->addChild(b, "C", 1);
+        if (outline == &searched) {
+            EXPECT_EQ(outline->findFirstByText("C"), 2);
+        }
+        outline->addChild(a, "B", 2);  // now the first "B" in display order
+        outline->addChild(a, "C", 3);  // and the first "C"
+        found.push_back(outline->findFirstByText("B"));
+        found.push_back(outline->findFirstByText("C"));
+        found.push_back(outline->findFirstByText("A"));
+    }
+    EXPECT_EQ(found, (std::vector<NodeId>{3, 4, 0, 3, 4, 0}));
 }

@@ -200,7 +200,7 @@ private slots:
         callBoard();
         QCOMPARE(dialogsShown(), (QStringList{"OKBottomDlg", "OKBottomDlg1", "InfoTerm"}));
         QCOMPARE(articlesUnder(4), QStringList{QStringLiteral("COMP #0001/JA1ZZZ  [My new rig ]")});
-        QCOMPARE(state().nodeText(state().outline.node(state().outline.topLevel().at(4)).children.at(0)).at(0),
+        QCOMPARE(state().nodeText(state().outline.node(state().outline.topLevel().at(4)).children.at(0)).lines().at(0),
                  Bytes("\x8a\xbf\x8e\x9a"));
         // Sent is sent: the block moved out of the upload file into the sent file beside it.
         QCOMPARE(readFileBytes(home->file("up/UpFile.TXT")).value_or("-"), Bytes());
@@ -487,7 +487,6 @@ private slots:
     // A capture of which anything could not be filed stays where it is, and the user is told.
     void aCaptureNotFiledWholeIsKeptAndNamed_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("article table full") << QStringLiteral("table");
         QTest::newRow("Member.txt cannot be written") << QStringLiteral("members");
     }
     void aCaptureNotFiledWholeIsKeptAndNamed() {
@@ -498,11 +497,8 @@ private slots:
         test::PtyBoard board(script);
         writeSettings(board.path());
         start();
-        if (fault == QStringLiteral("table")) {
-            window->form->state().articleCount = kArticleSlots - 1;  // room for one article more
-        } else {
+        if (fault == QStringLiteral("members"))
             std::filesystem::create_directory(home->file("Member.txt"));  // no file can replace it
-        }
         prompter.dialogs = {answer(QDialog::Accepted), runToTheEnd()};
         callBoard();
         QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));

@@ -190,9 +190,8 @@ private slots:
         roomNode = state->outline.topLevel()[1];
         // Stored bytes as the capture held them: double-byte text, a lone lead byte, control bytes.
         articleText = {"\x83\x41\x83\x93\x83\x65\x83\x69", "", "bad \x82", std::string("ctl \x01\x00\x1b x", 9), "end"};
-        state->articleTexts.push_back(articleText);
-        state->articleTexts.push_back({"mail text"});
-        state->articleCount = 3;
+        state->articles.addLines(articleText);
+        state->articles.addLines({"mail text"});
         articleNode = state->outline.addChild(roomNode, "SALON #0123/QQ1ABC  [Meeting ]", 1);
         mailArticle = state->outline.addChild(mailNode, "JA1ABC #0003/JR1AB   [hello ]", 2);
 

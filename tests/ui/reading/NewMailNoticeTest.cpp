@@ -167,7 +167,7 @@ private slots:
         readCapture(true);
         QCOMPARE(prompter->texts(QStringLiteral("message")), QStringList{kNewMail});
         QCOMPARE(form->parts().stateLabel->text(), QStringLiteral("待機中"));
-        QCOMPARE(form->state().articleCount, 4);
+        QCOMPARE(form->state().articleCount(), 4);
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeView>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/MainWindow.h"
@@ -186,7 +187,7 @@ private slots:
         QCOMPARE(texts(node(1)), (QStringList{QStringLiteral("SALON #0121/QQ1ABC  [Meeting on Sunday ]"),
                                               QStringLiteral("SALON #0122/JH1XYZ  [<b>x</b> ]")}));
         QCOMPARE(texts(node(2)), QStringList{QStringLiteral("INFO #0045/qq1abc  [notice ]")});
-        QCOMPARE(form->state().articleCount, 6);
+        QCOMPARE(form->state().articleCount(), 6);
         QVERIFY(!treeView().isExpanded(node(1)));  // the whole tree is collapsed
         // Two mails, one message.
         QCOMPARE(prompter->texts(QStringLiteral("message")), QStringList{QStringLiteral("You have a New Mail!!")});
@@ -198,7 +199,7 @@ private slots:
         prompter->files.push_back(std::nullopt);
         menuItem(*form, "KR2")->trigger();
         QCOMPARE(prompter->texts(QStringLiteral("file")).size(), 2);
-        QCOMPARE(form->state().articleCount, 6);
+        QCOMPARE(form->state().articleCount(), 6);
     }
 
     void savingArchivesTheRoomArticlesOfTheReading() {
@@ -216,7 +217,7 @@ private slots:
         start();
         prompter->files.push_back(std::nullopt);
         menuItem(*form, "KUpLoad1")->trigger();
-        QCOMPARE(form->state().articleCount, 1);
+        QCOMPARE(form->state().articleCount(), 1);
         QVERIFY(!existsNoCase(dir->file("Member.txt")));
         QCOMPARE(parts().stateLabel->text(), QStringLiteral("待機中"));
         QCOMPARE(prompter->asked.size(), std::size_t(1));
@@ -228,7 +229,7 @@ private slots:
         menuItem(*form, "KUpLoad1")->trigger();
         QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
         QVERIFY(prompter->texts(QStringLiteral("error")).front().contains(QStringLiteral("gone.log")));
-        QCOMPARE(form->state().articleCount, 1);
+        QCOMPARE(form->state().articleCount(), 1);
         QCOMPARE(parts().stateLabel->text(), QStringLiteral("待機中"));
     }
 
@@ -240,7 +241,7 @@ private slots:
 
         writeFileAtomic(dir->file("work/LOG.$$$"), capture());
         form->logLoader().readLog(LoadMode::CallCapture);
-        QCOMPARE(form->state().articleCount, 6);
+        QCOMPARE(form->state().articleCount(), 6);
         QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
         QCOMPARE(prompter->texts(QStringLiteral("message")), QStringList{QStringLiteral("You have a New Mail!!")});
     }
@@ -250,7 +251,7 @@ private slots:
         // The name is matched without regard to case.
         writeFileAtomic(dir->file("logs/RBBS" + todayStamp() + ".LOG"), capture());
         start();
-        QCOMPARE(form->state().articleCount, 6);
+        QCOMPARE(form->state().articleCount(), 6);
         QCOMPARE(prompter->texts(QStringLiteral("message")), QStringList{QStringLiteral("You have a New Mail!!")});
         QCOMPARE(parts().fileLabel->text(), QString());
         QVERIFY(!existsNoCase(dir->file("Past$$$.Log")));  // the start-up reading never archives
@@ -268,7 +269,7 @@ private slots:
         form.reset();
         std::filesystem::create_directories(dir->file("logs/rbbs" + todayStamp() + ".log"));
         start();
-        QCOMPARE(form->state().articleCount, 1);
+        QCOMPARE(form->state().articleCount(), 1);
         QVERIFY(prompter->asked.empty());
         QCOMPARE(parts().fileLabel->text(), QString());
         QVERIFY(existsNoCase(dir->file("Member.txt")));
@@ -277,14 +278,14 @@ private slots:
     void thePastLogIsReadBackWhenPresent() {
         start();
         form->logLoader().readLog(LoadMode::PastLog);
-        QCOMPARE(form->state().articleCount, 1);
+        QCOMPARE(form->state().articleCount(), 1);
         QVERIFY(!existsNoCase(dir->file("Member.txt")));
 
         writeFileAtomic(dir->file("PAST$$$.LOG"),
                         article("SALON", 9, "QQ1ABC", "old", {"kept", "----- End of Message -----", ""}));
         form->logLoader().readLog(LoadMode::PastLog);
         QCOMPARE(texts(node(1)), QStringList{QStringLiteral("SALON #0009/QQ1ABC  [old ]")});
-        QCOMPARE(form->state().articleTexts[1], (Lines{"kept", "----- End of Message -----"}));
+        QCOMPARE(form->state().articles.text(1).lines(), (Lines{"kept", "----- End of Message -----"}));
     }
 
     void aMemberFileThatCannotBeWrittenEndsTheReading() {
@@ -294,7 +295,7 @@ private slots:
         readCapture();
         QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
         QVERIFY(prompter->texts(QStringLiteral("error")).front().contains(QStringLiteral("Member.txt")));
-        QCOMPARE(form->state().articleCount, 2);  // the article before stays filed
+        QCOMPARE(form->state().articleCount(), 2);  // the article before stays filed
         QCOMPARE(texts(node(1)).size(), 1);
         QCOMPARE(parts().stateLabel->text(), QStringLiteral("待機中"));
     }
@@ -319,16 +320,70 @@ private slots:
         QCOMPARE(prompter->texts(QStringLiteral("message")), QStringList{});
     }
 
-    void aFullArticleTableIsSaidOncePerReading() {
+    // The archive's texts are read from it when shown. One the program erased still shows what
+    // was read from it, until the list is cleared; one that grew shows as before; one cut short,
+    // rewritten, replaced or removed by another program gives a message naming it, never text.
+    void archiveTextsAreReadFromTheArchiveWhenShown_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("unchanged") << QStringLiteral("none") << true;
+        QTest::newRow("erased by the program") << QStringLiteral("erased") << true;
+        QTest::newRow("appended to") << QStringLiteral("grown") << true;
+        QTest::newRow("cut short") << QStringLiteral("cut") << false;
+        QTest::newRow("rewritten in place") << QStringLiteral("rewritten") << false;
+        QTest::newRow("replaced") << QStringLiteral("replaced") << false;
+        QTest::newRow("removed") << QStringLiteral("removed") << false;
+    }
+    void archiveTextsAreReadFromTheArchiveWhenShown() {
+        QFETCH(QString, change);
+        QFETCH(bool, shown);
+        const Lines second = {"second", "\x82\xb1\x82\xf1", "----- End of Message -----"};
+        const Bytes archive = archived("SALON", 9, "QQ1ABC", "old", kFirstBody) +
+                              archived("SALON", 10, "QQ2ABC", "older", {"second", "\x82\xb1\x82\xf1", "-----"});
+        const std::string path = dir->file("PAST$$$.LOG");
+        writeFileAtomic(path, archive);
         start();
-        form->state().articleCount = kArticleSlots - 1;
-        readCapture();
-        QCOMPARE(form->state().articleCount, kArticleSlots);
-        QCOMPARE(form->state().articleTexts.size(), std::size_t(kArticleSlots));
-        QCOMPARE(form->state().articleTexts.back(), kFirstBody);
-        const QStringList messages = prompter->texts(QStringLiteral("message"));
-        QCOMPARE(messages.size(), 2);  // the mail was still met
-        QVERIFY(messages.last().contains(QStringLiteral("一杯")));
+        form->logLoader().readLog(LoadMode::PastLog);
+        QCOMPARE(form->state().articleCount(), 3);
+        if (change == QStringLiteral("erased")) {
+            prompter->answers.push_back(true);
+            menuItem(*form, "KE1")->trigger();
+            QVERIFY(!existsNoCase(path));
+        } else if (change == QStringLiteral("grown")) {
+            appendToFile(path, archived("SALON", 11, "QQ3ABC", "new", kFirstBody));
+        } else if (change == QStringLiteral("cut")) {
+            std::filesystem::resize_file(path, archive.size() - 40);
+        } else if (change == QStringLiteral("rewritten")) {
+            Bytes other = archive;
+            other[other.find("second")] = 'S';  // same size, same file
+            std::FILE* file = std::fopen(path.c_str(), "r+b");
+            QVERIFY(file);
+            QCOMPARE(std::fwrite(other.data(), 1, other.size(), file), other.size());
+            std::fclose(file);
+        } else if (change == QStringLiteral("replaced")) {
+            writeFileAtomic(path, archive);  // the same bytes in another file
+        } else if (change == QStringLiteral("removed")) {
+            std::filesystem::remove(path);
+        }
+        click(node(1, 1));
+        if (shown) {
+            QCOMPARE(view().toPlainText(), joined(second));
+        } else {
+            QVERIFY2(view().toPlainText().contains(fromPath(path)), qPrintable(view().toPlainText()));
+            QVERIFY(!view().toPlainText().contains(QStringLiteral("second"), Qt::CaseInsensitive));
+        }
+        click(node(1, 0));
+        if (shown) QCOMPARE(view().toPlainText(), joined(Lines{"Hello", kFirstBody[1], "----- End of Message -----"}));
+
+        if (change == QStringLiteral("erased")) {
+            // Gone for every later reading; the list cleared, its articles go with it.
+            form->logLoader().readLog(LoadMode::PastLog);
+            QCOMPARE(form->state().articleCount(), 3);
+            prompter->answers.push_back(true);
+            menuItem(*form, "K4")->trigger();
+            QCOMPARE(form->state().articleCount(), 1);
+            QVERIFY(texts(node(1)).isEmpty());
+        }
     }
 
     void clicksAndArrowKeysShowExactlyTheStoredLines() {
@@ -385,7 +440,7 @@ private slots:
         const QString shown = view().toPlainText();
         QVERIFY(shown.startsWith(QStringLiteral("bad \uFFFD\n")));
         QVERIFY(shown.contains(u'\uFFFD'));
-        QCOMPARE(form->state().nodeText(model().nodeAt(node(2, 0))), kBrokenBody);
+        QCOMPARE(form->state().nodeText(model().nodeAt(node(2, 0))).lines(), kBrokenBody);
     }
 
     void doubleClickRepliesToArticlesOnly() {
@@ -571,7 +626,7 @@ private slots:
         QCOMPARE(prompter->asked.back().caption, QStringLiteral("確認"));
         QCOMPARE(prompter->asked.back().text, QStringLiteral("リストの内容を全て消去します"));
         QCOMPARE(texts(), topBefore);
-        QCOMPARE(form->state().articleCount, 6);
+        QCOMPARE(form->state().articleCount(), 6);
         QCOMPARE(view().toPlainText(), joined(kFirstBody));
 
         prompter->answers.push_back(true);
@@ -581,8 +636,8 @@ private slots:
                                        QStringLiteral("  2. INFO     : <i>notices</i>"),
                                        QStringLiteral("  8. QA       : なんでも")}));
         for (int row = 0; row < 4; ++row) QCOMPARE(model().rowCount(node(row)), 0);
-        QCOMPARE(form->state().articleCount, 1);
-        QCOMPARE(form->state().articleTexts.size(), std::size_t(1));
+        QCOMPARE(form->state().articleCount(), 1);
+        QCOMPARE(form->state().articles.size(), std::size_t(0));
         QCOMPARE(form->state().roomNames().size(), std::size_t(3));
         QCOMPARE(form->state().userCall, Bytes("JR1ZZZ"));
         QCOMPARE(view().toPlainText(), QString());
@@ -592,7 +647,7 @@ private slots:
         // The next article takes slot 1 again.
         readCapture();
         QCOMPARE(form->state().outline.node(model().nodeAt(node(1, 0))).data, 1);
-        QCOMPARE(form->state().articleCount, 4);  // the mail to JA1ABC is no mail any more
+        QCOMPARE(form->state().articleCount(), 4);  // the mail to JA1ABC is no mail any more
     }
 
     // The find bar's list follows the tree: a reading adds what it found, a clear empties it;
@@ -653,7 +708,7 @@ private slots:
         QCOMPARE(form->state().roomNames(), splitLines(kRooms));
         QCOMPARE(texts().mid(1), (QStringList{QStringLiteral("  1. SALON    : ユーザーのルーム"),
                                               QStringLiteral("  2. INFO     : <i>notices</i>")}));
-        QCOMPARE(form->state().articleCount, 1);
+        QCOMPARE(form->state().articleCount(), 1);
         QCOMPARE(prompter->texts(QStringLiteral("error")).size(), 1);
         QVERIFY(prompter->texts(QStringLiteral("error")).front().contains(QStringLiteral("RoomList.TXT")));
     }
