@@ -19,7 +19,9 @@ bool articleMatches(const ProgramState& state, NodeId node, const TextMatcher& m
     if (matcher.empty()) return false;
     const LabelFields fields = labelFields(state.outline.node(node).text);
     if (matcher.matches(fields.title) || matcher.matches(fields.author)) return true;
-    for (const Bytes& line : state.nodeText(node))
+    // A text whose file changed under it holds nothing to find.
+    const ArticleText text = state.nodeText(node);
+    for (const Bytes& line : text.lines())
         if (matcher.matches(line)) return true;
     return false;
 }

@@ -15,7 +15,7 @@
 #       100 ms per query (the worst of eleven searches of each of a set of patterns)
 # Times are medians of five runs (eleven for (a)), with the files in the page cache and
 # Member.txt already holding the board's 300 members (as after the first reading); the first
-# reading, which meets every member as new and rewrites Member.txt each time, is reported on
+# reading, which meets every member as new and appends each to Member.txt, is reported on
 # its own.
 # Usage: tools/bench/run-bench.sh BUILD_DIR   (a RelWithDebInfo or Release build with the GUI)
 set -euo pipefail
@@ -59,7 +59,7 @@ sum_s=$(field "$sum_line" 2)
 r=$(field "$sum_line" 6)
 echo "(a) wc -l ${wc_s}s, mirview-read --summary ${sum_s}s: ${r}x (goal 2x): $(verdict "$r" 2)"
 first_line=$("$run" --remove "$work/read/Member.txt" -- "$read_tool" --data-dir "$work/read" --summary "$capture")
-echo "    a first reading (300 new members, Member.txt rewritten and flushed for each): $(field "$first_line" 2)s"
+echo "    a first reading (300 new members, each appended to Member.txt): $(field "$first_line" 2)s"
 full_line=$("$run" -- "$read_tool" --data-dir "$work/read" "$capture")
 echo "    mirview-read printing every article as JSON (texts kept): $(field "$full_line" 2)s"
 

@@ -225,7 +225,8 @@ void FindBar::markMatches() {
         QTextDocument* document = viewer->document();
         int block = 0;
         // The viewer holds the article's lines, each decoded on its own, one block each.
-        for (const Bytes& line : parts_.state.nodeText(node)) {
+        const ArticleText text = parts_.state.nodeText(node);
+        for (const Bytes& line : text.lines()) {
             const QTextBlock shown = document->findBlockByNumber(block++);
             if (!shown.isValid()) break;
             for (std::size_t at = matcher_->find(line); at != TextMatcher::kNoMatch;

@@ -36,7 +36,7 @@ struct DataDir {
     }
     // Every article's node text in filing order.
     Lines filed() const {
-        Lines texts(static_cast<std::size_t>(state.articleCount - 1));  // slot 0 holds the rooms
+        Lines texts(static_cast<std::size_t>(state.articleCount() - 1));  // slot 0 holds the rooms
         for (NodeId id = 0; id < static_cast<NodeId>(state.outline.size()); ++id) {
             const OutlineNode& node = state.outline.node(id);
             if (node.level == 2) texts[static_cast<std::size_t>(node.data) - 1] = Bytes(node.text);

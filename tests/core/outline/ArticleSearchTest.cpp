@@ -21,8 +21,7 @@ protected:
     }
 
     NodeId file(NodeId parent, const std::string& label, Lines text) {
-        state.articleTexts.push_back(std::move(text));
-        return state.outline.addChild(parent, label, state.articleCount++);
+        return state.outline.addChild(parent, label, state.articles.addLines(std::move(text)));
     }
 
     std::vector<NodeId> find(const std::string& pattern) const { return findArticles(state, TextMatcher(pattern)); }
@@ -52,8 +51,7 @@ TEST_F(ArticleSearchTest, FindsTitleAuthorAndTextInTreeOrder) {
 TEST_F(ArticleSearchTest, PassesOverTheRoomTokenTheNumberAndTheNodesThatAreNoArticles) {
     file(salon, "SALON #0121/JR1ABC  [Meeting ]", {"hello"});
     // An article the reader could not put under a room stands at the top level and is never shown.
-    state.articleTexts.push_back({"hello"});
-    state.outline.addTopLevel("LOST #0001/JR1ABC  [hello]", state.articleCount++);
+    state.outline.addTopLevel("LOST #0001/JR1ABC  [hello]", state.articles.addLines({"hello"}));
     EXPECT_TRUE(find("SALON").empty());
     EXPECT_TRUE(find("0121").empty());
     EXPECT_TRUE(find("room").empty());
