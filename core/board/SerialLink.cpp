@@ -78,8 +78,10 @@ void SerialLink::hangUp(int withinMs) noexcept {
         return static_cast<int>(std::max<long long>(1, ms));
     };
     try {
-        // A stop brought the call here; the hang-up itself must run to its end.
+        // A stop brought the call here; the hang-up itself must run to its end, but no longer
+        // than its budget, also where the TNC takes no bytes.
         line_.stop().reset();
+        line_.setTimeouts(CommTimeouts{0xFFFFFFFFu, 0, 0, 0, static_cast<std::uint32_t>(left())});
         commandLine("\x03", WaitLimit::total(std::min(kTncCommandWaitMs, left())));
         if (!disconnectCommand_.empty()) line_.sendLine(disconnectCommand_);
         incoming_.waitFor({kDisconnectedNotice}, true, WaitLimit::total(left()));

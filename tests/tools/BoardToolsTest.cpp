@@ -144,10 +144,10 @@ struct SimSetup {
                                                     "  6. COMP     : x", "  7. HARD     : x", "  8. QA       : x",
                                                     "  9. HOBBY    : x", " 10. ANIME    : x", " 11. GEINOU   : x"});
     }
-    static void writeSettings(const TempDir& dir, const std::string& tnc) {
+    static void writeSettings(const TempDir& dir, const std::string& tnc, const std::string& extraComm = "") {
         writeFileAtomic(dir.file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1+++\r\n[Dir]\r\nTmpDir=" + dir.file("work/") +
                                                      "\r\nUpFile=" + dir.file("up/") + "\r\n[Comm]\r\nCommPort=" + tnc +
-                                                     "\r\n");
+                                                     "\r\n" + extraComm);
     }
     std::unique_ptr<Child> call(bool upload = false, const std::vector<std::string>& more = {}) {
         std::vector<std::string> args = {tool("mirview-call"), "--data-dir", dir.path()};
@@ -314,6 +314,31 @@ TEST(BoardTools, PortThatCannotBeOpenedEndsWithTheMessage) {
     auto call = setup.call();
     EXPECT_EQ(call->wait(), 1);
     EXPECT_EQ(call->err(), std::string(kPortOpenFailed) + "\n");
+}
+
+// The exit status tells a timer's log how the call ended, and standard error says why.
+TEST(BoardTools, TheExitStatusSaysHowTheCallEnded) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> simOptions;
+        std::string comm;
+        int status;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"no answer to the connect", {"--no-connect"}, "ConnectTimeout=1\r\n", 3, "*** CONNECTED to"},
+        {"a board that never prompts", {"--no-prompt"}, "SilenceTimeout=1\r\n", 3, "SALON>"},
+        {"the TNC cannot reach the board", {}, "RbbsCall=QQ9XXX\r\n", 4, "*** DISCONNECTED"},
+        {"no AGW server", {}, "Link=agw\r\nAgwPort=1\r\n", 1, "127.0.0.1:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimSetup setup(c.simOptions);
+        SimSetup::writeSettings(setup.dir, setup.tnc, c.comm);
+        auto call = setup.call();
+        EXPECT_EQ(call->wait(), c.status) << call->err();
+        EXPECT_NE(call->err().find(c.said), std::string::npos) << call->err();
+    }
 }
 
 }  // namespace
