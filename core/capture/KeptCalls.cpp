@@ -58,7 +58,7 @@ std::string keepCallCapture(const std::string& capturePath, const std::string& p
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) throw FileError(dir, "フォルダを作成できません");
     const std::string from = resolveNoCase(capturePath);
     for (int nth = 1;; ++nth) {
-        const std::string to = dir + keptCallName(when, nth);
+        std::string to = dir + keptCallName(when, nth);
         // A name already taken is never overwritten: link() refuses it where rename() would not.
         if (::link(from.c_str(), to.c_str()) == 0) {
             if (::unlink(from.c_str()) != 0) throw FileError(from, "ファイルを移動できません");

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/capture/KeptCalls.h"
 #include "core/capture/CaptureReader.h"
+#include "core/capture/KeptCalls.h"
 #include "ui/common/MainWindowParts.h"
 
 namespace mirview {
