@@ -65,17 +65,21 @@ void BoardCall::tell(const QString& text) {
 
 void BoardCall::listSettings() {
     const CallSettings& fields = live_.call;
-    confirmDialog_.showSettings({
-        QStringLiteral("*** Status"),
-        QStringLiteral("COMMポート\t: ") + toQt(portName_),
-        QStringLiteral("通信速度\t: ") + QString::number(portBaud_) + QStringLiteral("bps"),
-        QStringLiteral("コネクト先RBBS\t: ") + toQt(fields.boardCall),
-        QStringLiteral("*** Command"),
-        QStringLiteral("未読一覧\t: ") + toQt(fields.listNew),
-        QStringLiteral("未読読み込み\t: ") + toQt(fields.readNew),
-        QStringLiteral("終了\t\t: ") + toQt(fields.quit),
-        QStringLiteral("入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: ") + toQt(fields.prompt),
-    });
+    QStringList lines = {QStringLiteral("*** Status")};
+    if (usesAgwServer(fields)) {
+        lines << QStringLiteral("AGWサーバー\t: ") + toQt(fields.agwHost) + u':' + QString::number(fields.agwPort) +
+                     QStringLiteral(" (無線ポート %1)").arg(fields.agwRadioPort);
+    } else {
+        lines << QStringLiteral("COMMポート\t: ") + toQt(portName_)
+              << QStringLiteral("通信速度\t: ") + QString::number(portBaud_) + QStringLiteral("bps");
+    }
+    if (!fields.via.empty()) lines << QStringLiteral("デジピーター\t: ") + toQt(fields.via);
+    lines << QStringLiteral("コネクト先RBBS\t: ") + toQt(fields.boardCall) << QStringLiteral("*** Command")
+          << QStringLiteral("未読一覧\t: ") + toQt(fields.listNew)
+          << QStringLiteral("未読読み込み\t: ") + toQt(fields.readNew)
+          << QStringLiteral("終了\t\t: ") + toQt(fields.quit)
+          << QStringLiteral("入力待ちﾌﾟﾛﾝﾌﾟﾄ\t: ") + toQt(fields.prompt);
+    confirmDialog_.showSettings(lines);
 }
 
 void BoardCall::callBoard() { call(false); }
@@ -214,7 +218,6 @@ void BoardCall::keepAndFileCapture() {
 void BoardCall::endCall() {
     running_ = false;
     parts_.setStateText(idleText());
-    if (callEnded_) callEnded_();
 }
 
 }  // namespace mirview

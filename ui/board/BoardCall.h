@@ -51,8 +51,6 @@ public:
     // nothing while a call runs.
     void callBoardAutomatically();
     bool running() const { return running_; }
-    // Called once each call has ended and its capture was filed (or there was none).
-    void setCallEndedHandler(std::function<void()> handler) { callEnded_ = std::move(handler); }
 
 private:
     void call(bool automatic);
@@ -93,7 +91,6 @@ private:
     CallSettings call_;
     std::time_t callStarted_ = 0;
     CallWorker worker_;
-    std::function<void()> callEnded_;
     bool running_ = false;
     bool automatic_ = false;
     // What an automatic call had to say; it stays in the status bar when the call is over.

@@ -18,6 +18,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "core/settings/Settings.h"
+#include "core/settings/SideFiles.h"
 #include "tests/support/NamedControls.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
@@ -205,6 +206,38 @@ private slots:
         // Sent is sent: the block moved out of the upload file into the sent file beside it.
         QCOMPARE(readFileBytes(home->file("up/UpFile.TXT")).value_or("-"), Bytes());
         QCOMPARE(readFileBytes(home->file("up/Sent.TXT")).value_or(""), upload);
+        QCOMPARE(status0(), QStringLiteral("待機中"));
+    }
+
+    // The route most stations take today: the simulated board behind an AGW server on loopback
+    // TCP. The confirmation names the server; the call and its filing are those of the serial
+    // route, and the capture kept holds the server's own lines.
+    void aCallOverAgwFilesWhatTheBoardSent() {
+        Simulator sim({"--state", home->file("board"), "--agw", "0", "--mycall", "JA1ZZZ"});
+        const std::string ready = sim.terminal();
+        QVERIFY2(ready.rfind("agw 127.0.0.1:", 0) == 0, ready.c_str());
+        const std::string port = ready.substr(std::string("agw 127.0.0.1:").size());
+        writeSettings("COM9", "Link=agw\r\nAgwPort=" + port + "\r\nVia=JA1DG1\r\n");
+        writeLinesAtomic(home->file("RoomList.TXT"), defaultRoomList());
+        start();
+        QString parm;
+        prompter.dialogs = {[&](QDialog& d) {
+                                parm = d.findChild<QPlainTextEdit*>(QStringLiteral("Parm"))->toPlainText();
+                                return int(QDialog::Accepted);
+                            },
+                            runToTheEnd()};
+        callBoard();
+        QVERIFY2(
+            parm.startsWith(QStringLiteral("*** Status\nAGWサーバー\t: 127.0.0.1:") + QString::fromStdString(port) +
+                            QStringLiteral(" (無線ポート 0)\nデジピーター\t: JA1DG1\nコネクト先RBBS\t: QQ0RBS\n")),
+            qPrintable(parm));
+        QCOMPARE(progress, (QStringList{kConnecting, kConnected, kListing, kReading, kQuitting}));
+        QVERIFY(articlesUnder(1).value(0).startsWith(QStringLiteral("SALON #0001/JR1ABC")));
+        QVERIFY(prompter.texts(QStringLiteral("error")).isEmpty());
+        QCOMPARE(home->keptCalls().size(), std::size_t(1));
+        const Bytes kept = readFileBytes(home->keptCalls().at(0)).value_or("");
+        QVERIFY(kept.starts_with("*** CONNECTED With Station QQ0RBS\r"));
+        QVERIFY(kept.ends_with("*** DISCONNECTED From Station QQ0RBS\r"));
         QCOMPARE(status0(), QStringLiteral("待機中"));
     }
 
