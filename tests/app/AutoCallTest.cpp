@@ -15,7 +15,7 @@
 #include "tests/support/NamedControls.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/ui/board/CallWindowSetup.h"
-#include "tests/ui/board/Simulator.h"
+#include "tests/support/Simulator.h"
 #include "ui/common/MainWindowParts.h"
 #include "ui/common/QtText.h"
 

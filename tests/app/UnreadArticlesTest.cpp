@@ -14,6 +14,7 @@
 #include "core/settings/ReadMarks.h"
 #include "core/settings/SideFiles.h"
 #include "core/text/TextFile.h"
+#include "tests/support/BoardArticle.h"
 #include "tests/support/NamedControls.h"
 #include "tests/support/ProgramHome.h"
 #include "ui/common/OutlineModel.h"
@@ -24,15 +25,7 @@ using namespace mirview;
 
 namespace {
 
-// A header in the board's columns and the body with its terminator line.
-Bytes article(const Bytes& token, const char* number, const Bytes& author, const Bytes& title, const Lines& body) {
-    std::size_t size = 0;
-    for (std::size_t i = 0; i + 1 < body.size(); ++i) size += body[i].size();
-    char sizeField[8];
-    std::snprintf(sizeField, sizeof sizeField, "%4zu", size);
-    return "[" + token + " " + number + "] " + author + "26/12/20 09:00:00 " + sizeField + " " + title + "\r\n" +
-           joinLinesCrLf(body);
-}
+using test::boardArticle;
 
 const Bytes kRooms = "  1. SALON    : talk\r\n  2. INFO     : notices\r\n";
 
@@ -60,10 +53,10 @@ class UnreadArticlesTest : public QObject, test::ProgramHome {
                         "LogPath=" +
                             dir->path() + "\r\nLogName=rbbs\r\n");
         writeFileAtomic(dir->file("rbbs" + todayStamp() + ".log"),
-                        article("JA1ABC", "0007", "JR1ABC", "\x82\xb1\x82\xf1", {"to you", "-----"}) +
-                            article("SALON", "0121", "QQ1ABC", "Meeting", manyLines(salonLines)) +
-                            article("SALON", "0122", "JH1XYZ", "Antenna", {"second", "-----"}) +
-                            article("INFO", "0045", "QQ1ABC", "notice", {"third", "-----"}));
+                        boardArticle("JA1ABC", "0007", "JR1ABC", "\x82\xb1\x82\xf1", {"to you", "-----"}) +
+                            boardArticle("SALON", "0121", "QQ1ABC", "Meeting", manyLines(salonLines)) +
+                            boardArticle("SALON", "0122", "JH1XYZ", "Antenna", {"second", "-----"}) +
+                            boardArticle("INFO", "0045", "QQ1ABC", "notice", {"third", "-----"}));
     }
     std::unique_ptr<MainWindow> startAndShow() {
         auto form = std::make_unique<MainWindow>(prompter);

@@ -11,6 +11,7 @@
 #include "core/settings/SideFiles.h"
 #include "core/settings/WindowState.h"
 #include "core/text/TextFile.h"
+#include "tests/support/BoardArticle.h"
 #include "tests/support/NamedControls.h"
 #include "tests/support/ProgramHome.h"
 #include "ui/common/OutlineModel.h"
@@ -19,15 +20,7 @@ using namespace mirview;
 
 namespace {
 
-// A header in the board's columns and the body with its terminator line.
-Bytes article(const Bytes& token, const char* number, const Bytes& author, const Bytes& title, const Lines& body) {
-    std::size_t size = 0;
-    for (std::size_t i = 0; i + 1 < body.size(); ++i) size += body[i].size();
-    char sizeField[8];
-    std::snprintf(sizeField, sizeof sizeField, "%4zu", size);
-    return "[" + token + " " + number + "] " + author + "26/12/20 09:00:00 " + sizeField + " " + title + "\r\n" +
-           joinLinesCrLf(body);
-}
+using test::boardArticle;
 
 const Bytes kRooms = "  1. SALON    : talk\r\n  2. INFO     : notices\r\n";
 
@@ -43,10 +36,11 @@ class WindowMemoryTest : public QObject, test::ProgramHome {
         writeFileAtomic(dir->file("RoomList.TXT"), kRooms);
         writeFileAtomic(dir->file("MIRVIEW.INI"), "[Data]\r\nCallSign=JA1ABC\r\nLoadLog=1\r\n[Dir]\r\nLogPath=" +
                                                       dir->path() + "\r\nLogName=rbbs\r\n");
-        writeFileAtomic(dir->file("rbbs" + todayStamp() + ".log"),
-                        article("SALON", "0121", "QQ1ABC", "Meeting", {"first", "-----"}) +
-                            article("SALON", "0122", "JH1XYZ", "Antenna", {"second", "\x82\xb1\x82\xf1", "-----"}) +
-                            article("INFO", "0045", "QQ1ABC", "notice", {"third", "-----"}));
+        writeFileAtomic(
+            dir->file("rbbs" + todayStamp() + ".log"),
+            boardArticle("SALON", "0121", "QQ1ABC", "Meeting", {"first", "-----"}) +
+                boardArticle("SALON", "0122", "JH1XYZ", "Antenna", {"second", "\x82\xb1\x82\xf1", "-----"}) +
+                boardArticle("INFO", "0045", "QQ1ABC", "notice", {"third", "-----"}));
     }
     std::unique_ptr<MainWindow> startAndShow() {
         auto form = std::make_unique<MainWindow>(prompter);
@@ -147,7 +141,7 @@ private slots:
         }
         writeFileAtomic(dir->file("RoomList.TXT"), "  1. SALON    : talk\r\n  3. QA\r\n");
         writeFileAtomic(dir->file("rbbs" + todayStamp() + ".log"),
-                        article("SALON", "0121", "QQ1ABC", "Meeting", {"first", "-----"}));
+                        boardArticle("SALON", "0121", "QQ1ABC", "Meeting", {"first", "-----"}));
         auto second = startAndShow();
         QVERIFY(second);
         QTreeView* tree = second->parts().tree;

@@ -8,10 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,64 +19,37 @@
 #include <vector>
 
 #include "core/board/AgwFrame.h"
+#include "tests/support/Simulator.h"
 
-extern char** environ;
 
 namespace mirview::test {
 
 inline constexpr int kGuardMs = 10000;  // ends a test that would hang
 
-// rbbs-sim --agw on a free port, with its board in `stateDir`. Started without a shell; ended
-// with SIGTERM as a user ends it.
+// rbbs-sim --agw on a free port, with its board in `stateDir`.
 class AgwSimulator {
 public:
-    AgwSimulator(const std::string& stateDir, std::vector<std::string> options) {
-        const char* tools = std::getenv("MIRVIEW_TEST_TOOLS");
-        std::vector<std::string> args = {std::string(tools ? tools : "tools") + "/rbbs-sim/rbbs-sim", "--agw", "0",
-                                         "--state", stateDir};
-        args.insert(args.end(), options.begin(), options.end());
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        out_ = out[0];
+    AgwSimulator(const std::string& stateDir, std::vector<std::string> options) : sim_(arguments(stateDir, options)) {
         // Ready once it says where it listens.
-        const std::string ready = nextLine();
+        const std::string& ready = sim_.terminal();
         const std::string prefix = "agw 127.0.0.1:";
         if (ready.rfind(prefix, 0) == 0) port_ = std::atoi(ready.c_str() + prefix.size());
         if (port_ <= 0) ADD_FAILURE() << "rbbs-sim --agw did not start: " << ready;
     }
-    ~AgwSimulator() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    AgwSimulator(const AgwSimulator&) = delete;
-    AgwSimulator& operator=(const AgwSimulator&) = delete;
 
     int port() const { return port_; }
 
     // The next line it prints, without its end; empty when none comes within the guard time.
-    std::string nextLine() {
-        std::string line;
-        char c;
-        pollfd p{out_, POLLIN, 0};
-        while (pid_ > 0 && ::poll(&p, 1, kGuardMs) > 0 && ::read(out_, &c, 1) == 1 && c != '\n') line += c;
-        return line;
-    }
+    std::string nextLine() { return sim_.nextLine(kGuardMs); }
 
 private:
-    pid_t pid_ = -1;
-    int out_ = -1;
+    static std::vector<std::string> arguments(const std::string& stateDir, std::vector<std::string> options) {
+        std::vector<std::string> args = {"--agw", "0", "--state", stateDir};
+        args.insert(args.end(), options.begin(), options.end());
+        return args;
+    }
+
+    Simulator sim_;
     int port_ = 0;
 };
 

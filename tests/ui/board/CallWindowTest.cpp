@@ -24,7 +24,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/ui/board/CallWindowSetup.h"
 #include "tests/ui/board/PtyBoard.h"
-#include "tests/ui/board/Simulator.h"
+#include "tests/support/Simulator.h"
 #include "ui/common/MainWindowParts.h"
 #include "ui/common/QtText.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 // rbbs-sim as a child process for the call's tests: the simulated TNC and board of the demo
-// setup, on a pseudo-terminal of its own.
+// setup, on a pseudo-terminal of its own or behind an AGW server.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -46,7 +47,17 @@ public:
         }
         if (out_ >= 0) ::close(out_);
     }
+    // The first line it printed: its terminal, or "agw 127.0.0.1:N" for an AGW server.
     const std::string& terminal() const { return terminal_; }
+
+    // The next line it prints, without its end; empty when none comes within `timeoutMs`.
+    std::string nextLine(int timeoutMs) {
+        std::string line;
+        char c;
+        pollfd p{out_, POLLIN, 0};
+        while (pid_ > 0 && ::poll(&p, 1, timeoutMs) > 0 && ::read(out_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
 
 private:
     pid_t pid_ = -1;
