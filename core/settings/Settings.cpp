@@ -175,6 +175,17 @@ Bytes& textSetting(Settings& values, SettingKey key) { return textOf(values, tex
 
 const Bytes& textSetting(const Settings& values, SettingKey key) { return textOf(values, textSpec(key).field); }
 
+CallSettings defaultCallSettings(Reader reader) {
+    CallSettings call;
+    for (const SettingSpec& spec : kSchema) {
+        const ReaderDefault* d = findDefault(spec, reader);
+        if (!d) continue;
+        if (spec.field.callText) call.*spec.field.callText = d->text;
+        if (spec.field.callNumber) call.*spec.field.callNumber = d->number;
+    }
+    return call;
+}
+
 Bytes SettingsFile::defaultText(SettingKey key, Reader reader) const {
     const ReaderDefault& d = defaultOf(settingSpec(key), reader, SettingKind::Text);
     switch (d.computed) {

@@ -174,6 +174,9 @@ bool reads(Reader reader, SettingKey key);
 Bytes& textSetting(Settings& values, SettingKey key);
 const Bytes& textSetting(const Settings& values, SettingKey key);
 
+// The [Comm] values `reader` takes from a file that holds none of them.
+CallSettings defaultCallSettings(Reader reader);
+
 // The order in which the settings dialog writes its keys on "完了" (ToolBar comes later, alone).
 inline constexpr std::initializer_list<SettingKey> kDialogWriteOrder = {
     SettingKey::CallSign,

@@ -58,22 +58,6 @@ const QString kBadViaMessage = QStringLiteral(
     "デジピーターの指定が正しくありません。\n"
     "経由する局のコールサインを ',' で区切って、七つまで入力して下さい。");
 
-// The call settings as the dialog's reader defaults them, from the schema.
-CallSettings dialogDefaults() {
-    CallSettings call;
-    for (const SettingSpec& spec : settingsSchema()) {
-        for (const ReaderDefault& d : spec.readers) {
-            if (d.reader != Reader::SettingsDialog) continue;
-            if (spec.field.callText) {
-                call.*spec.field.callText = d.text;
-            } else if (spec.field.callNumber) {
-                call.*spec.field.callNumber = d.number;
-            }
-        }
-    }
-    return call;
-}
-
 // A field of the later groups with its label as buddy; the label carries the mnemonic, the
 // accessible name is what a screen reader says.
 struct FieldRow {
@@ -377,7 +361,7 @@ void SettingsDialog::buildCallPage(QWidget* page) {
     right->addWidget(buildPathAndLimitsGroup(page));
     right->addStretch(1);
     // The later controls start, like the others, with what a file without them gives.
-    showRoute(dialogDefaults());
+    showRoute(defaultCallSettings(Reader::SettingsDialog));
     enableChosenRoute();
 
     connect(baudRateSlider_, &QSlider::valueChanged, this, &SettingsDialog::baudRateSliderMoved);

@@ -133,6 +133,19 @@ TEST_F(SettingsFileTest, EveryReaderGetsItsOwnDefaultWhenTheFileIsMissing) {
     EXPECT_THROW(file.text(SettingKey::BaudRate, Reader::BoardCall), std::logic_error);
 }
 
+TEST_F(SettingsFileTest, TheCallDefaultsAreThoseOfAFileWithoutTheKeys) {
+    for (Reader reader : {Reader::SettingsDialog, Reader::BoardCall}) {
+        const CallSettings defaults = defaultCallSettings(reader);
+        const CallSettings read = file.read(reader).call;
+        EXPECT_EQ(defaults.baud, read.baud);
+        EXPECT_EQ(defaults.prompt, read.prompt);
+        EXPECT_EQ(defaults.link, read.link);
+        EXPECT_EQ(defaults.connectedNotice, read.connectedNotice);
+        EXPECT_EQ(defaults.agwPort, read.agwPort);
+        EXPECT_EQ(defaults.silenceTimeout, 300);
+    }
+}
+
 TEST_F(SettingsFileTest, AReaderReadsItsKeysWithTheValueRulesOfTheFile) {
     store(
         "[Data]\r\nCallSign=JR1ABC\r\nSaveToFile=1\r\nLoadLog=x\r\n[Dir]\r\nTmpDir=/w/\r\n[Comm]\r\nBaudRate=0x2580"
