@@ -59,9 +59,10 @@ std::optional<std::size_t> IncomingText::waitFor(const std::vector<Bytes>& texts
         if (next_ == pending_.size()) {
             int timeoutMs = -1;
             if (limit.milliseconds > 0) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
                 if (left.count() <= 0) return std::nullopt;
-                timeoutMs = static_cast<int>(left.count());
+                // Rounded up, so a wait never gives up before its limit.
+                timeoutMs = static_cast<int>((left.count() + 999) / 1000);
             }
             if (!fill(timeoutMs)) {
                 if (limit.milliseconds > 0 && Clock::now() >= deadline) return std::nullopt;
