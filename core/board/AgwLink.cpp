@@ -316,8 +316,8 @@ void AgwLink::send(const Bytes& data) {
 }
 
 std::size_t AgwLink::receive(char* buffer, std::size_t size, int timeoutMs) {
-    const Deadline deadline =
-        timeoutMs < 0 ? std::nullopt : Deadline(Clock::now() + std::chrono::milliseconds(timeoutMs));
+    Deadline deadline;
+    if (timeoutMs >= 0) deadline.emplace(Clock::now() + std::chrono::milliseconds(timeoutMs));
     for (;;) {
         if (stop_.requested()) throw LineStopped();
         if (given_ < received_.size()) {
