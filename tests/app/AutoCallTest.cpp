@@ -14,8 +14,8 @@
 #include "core/settings/Settings.h"
 #include "tests/support/NamedControls.h"
 #include "tests/support/ScriptedPrompter.h"
-#include "tests/ui/board/CallWindowSetup.h"
 #include "tests/support/Simulator.h"
+#include "tests/ui/board/CallWindowSetup.h"
 #include "ui/common/MainWindowParts.h"
 #include "ui/common/QtText.h"
 

@@ -21,7 +21,6 @@
 #include "core/board/AgwFrame.h"
 #include "tests/support/Simulator.h"
 
-
 namespace mirview::test {
 
 inline constexpr int kGuardMs = 10000;  // ends a test that would hang

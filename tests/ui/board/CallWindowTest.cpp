@@ -21,10 +21,10 @@
 #include "core/settings/SideFiles.h"
 #include "tests/support/NamedControls.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/Simulator.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/board/CallWindowSetup.h"
 #include "tests/ui/board/PtyBoard.h"
-#include "tests/support/Simulator.h"
 #include "ui/common/MainWindowParts.h"
 #include "ui/common/QtText.h"
 
