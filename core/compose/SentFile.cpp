@@ -56,7 +56,7 @@ bool holdsWriteBlock(const Bytes& content) { return !findBlocks(splitLines(conte
 
 bool uploadFileHoldsBlocks(const std::string& uploadPath) {
     if (!existsNoCase(uploadPath)) return false;
-    return holdsWriteBlock(joinLinesCrLf(readLinesOrThrow(resolveNoCase(uploadPath))));
+    return !findBlocks(readLinesOrThrow(resolveNoCase(uploadPath))).empty();
 }
 
 std::size_t moveSentBlocks(const std::string& uploadPath, const Bytes& sentContent) {

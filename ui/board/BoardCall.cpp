@@ -70,8 +70,8 @@ void BoardCall::listSettings() {
         lines << QStringLiteral("AGWサーバー\t: ") + toQt(fields.agwHost) + u':' + QString::number(fields.agwPort) +
                      QStringLiteral(" (無線ポート %1)").arg(fields.agwRadioPort);
     } else {
-        lines << QStringLiteral("COMMポート\t: ") + toQt(portName_)
-              << QStringLiteral("通信速度\t: ") + QString::number(portBaud_) + QStringLiteral("bps");
+        lines << QStringLiteral("COMMポート\t: ") + toQt(fields.portName)
+              << QStringLiteral("通信速度\t: ") + QString::number(fields.baud) + QStringLiteral("bps");
     }
     if (!fields.via.empty()) lines << QStringLiteral("デジピーター\t: ") + toQt(fields.via);
     lines << QStringLiteral("コネクト先RBBS\t: ") + toQt(fields.boardCall) << QStringLiteral("*** Command")
@@ -107,8 +107,6 @@ void BoardCall::call(bool automatic) {
     parts_.setStateText(QStringLiteral("未読読み出し"));
 
     const Settings read = settings.read(Reader::BoardCall);
-    portBaud_ = read.call.baud;
-    portName_ = read.call.portName;
     // The live commands and work directory are refreshed from the file before they are used.
     live_.call = read.call;
     live_.tmpDir = read.tmpDir;

@@ -80,9 +80,6 @@ private:
     CallConfirmDialog& confirmDialog_;
     CallProgressDialog& progressDialog_;
     PendingUploadDialog& uploadDialog_;
-    // The port of the call as the settings file gave them at its start.
-    Bytes portName_;
-    std::int32_t portBaud_ = 0;
     // The serial line holds the port of a call for the whole run; the link is the call's way to
     // the board over it or over TCP.
     SerialLine line_;
