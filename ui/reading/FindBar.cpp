@@ -128,6 +128,11 @@ void FindBar::open() {
 
 void FindBar::close() {
     hide();
+    // Nothing found is kept behind the closed bar, so no reading searches again for it; F3 or
+    // Ctrl+F searches the field's text afresh.
+    matcher_.reset();
+    found_.clear();
+    fillList();
     parts_.viewer->setExtraSelections({});
     parts_.tree->setFocus(Qt::OtherFocusReason);
 }
