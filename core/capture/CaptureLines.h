@@ -7,12 +7,15 @@
 // `wc -l` on the same file: at most twice as long. wc -l only counts LF bytes; the reader
 // has to find the lines, test each one as a header and measure every body. What makes that fit:
 // - Line ends are found 64 bytes at a time with vector compares for CR (LineEnds.h), as each
-//   piece of the file comes in; a line is then one bit of a mask, taken with a count of
-//   trailing zeros.
-// - A reading that keeps no texts measures a body in FileLines::measureBody, which holds its
-//   place in locals and decides each line (terminator? past the declared size?) without a
-//   branch on its length or bytes: body lines come in every length, and a mispredicted branch
-//   per line would cost more than the line.
+//   piece of the file comes in, with the look for a Ctrl-Z in the same pass; a line is then one
+//   bit of a mask, taken with a count of trailing zeros.
+// - A reading that keeps no texts measures a body in FileLines::measureBody, which passes over
+//   a whole block of 64 bytes at once while no line ending in it can end the walk: the block
+//   holds no line that may be a terminator, and even all its bytes would not take the running
+//   size past the declared one. The block's marks say how many of its bytes are line ends, so
+//   the size stays exact. Only the last lines of a body, and a block holding a line that starts
+//   with "-", are taken line by line, each decided (terminator? past the declared size?)
+//   without a branch on its length or bytes.
 // - Sentinels: the byte after the held ones is a NUL, never an LF, so "an LF after the CR
 //   belongs to the line end" needs no bounds test; and the buffer has room past its end, so
 //   the five bytes of the terminator test can always be read at once.
@@ -39,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/capture/LineEnds.h"
 #include "core/text/TextFile.h"
 
 namespace mirview {
@@ -201,7 +205,7 @@ private:
             fill();
         }
         blockStart_ = maskBase_ + 64 * nextMask_;
-        mask_ = masks_[nextMask_++];
+        mask_ = marks_[nextMask_++].lineEnds;
         return true;
     }
 
@@ -218,7 +222,7 @@ private:
     std::size_t end_ = 0;         // bytes held
     std::size_t blockStart_ = 0;  // the block whose line ends not yet handed out are in mask_
     std::uint64_t mask_ = 0;
-    std::vector<std::uint64_t> masks_;  // the line ends of the blocks from maskBase_ on
+    std::vector<BlockMarks> marks_;  // the line ends of the blocks from maskBase_ on
     std::size_t maskBase_ = 0;
     std::size_t nextMask_ = 0;     // the next block to hand out
     std::size_t wholeBlocks_ = 0;  // blocks in masks_; at the end of the text the last may be short

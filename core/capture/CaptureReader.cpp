@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -76,6 +77,20 @@ std::uint64_t shortMemberKey(std::string_view call) {
 // Optional leading blanks, an optional sign, then at least one digit up to the field's end.
 // The fields are at most four bytes wide, so the value always fits.
 std::optional<int> parseIntegerField(std::string_view field) {
+    if (std::endian::native == std::endian::little && field.size() == 4) {
+        // Most fields are four digits, or digits behind blanks: all four bytes at once, blanks
+        // read as zeros.
+        std::uint32_t bytes;
+        std::memcpy(&bytes, field.data(), 4);
+        std::uint32_t blanks = 0;  // the leading blanks' bytes
+        for (int i = 0; i < 3 && field[i] == ' '; ++i) blanks |= 0xffu << (8 * i);
+        bytes = (bytes & ~blanks) | (0x30303030u & blanks);
+        const std::uint32_t low = bytes & 0x0f0f0f0fu;
+        if ((bytes & 0xf0f0f0f0u) == 0x30303030u && ((low + 0x06060606u) & 0x10101010u) == 0) {
+            return static_cast<int>((low & 0xff) * 1000 + (low >> 8 & 0xff) * 100 + (low >> 16 & 0xff) * 10 +
+                                    (low >> 24));
+        }
+    }
     std::size_t i = 0;
     while (i < field.size() && field[i] == ' ') ++i;
     bool negative = false;
@@ -205,20 +220,34 @@ public:
     explicit ParentFinder(const ArticleOutline& outline) : outline_(outline) {}
 
     NodeId find(std::string_view text) {
+        // Articles of one room often come in a row: the last answer is tried first.
+        if (last_ < known_ && found_[last_].text.data() == text.data() && found_[last_].text.size() == text.size())
+            return found_[last_].node;
         for (std::size_t i = 0; i < known_; ++i) {
-            if (found_[i].text.data() == text.data() && found_[i].text.size() == text.size()) return found_[i].node;
+            if (found_[i].text.data() == text.data() && found_[i].text.size() == text.size()) {
+                last_ = i;
+                return found_[i].node;
+            }
         }
         const NodeId node = outline_.findFirstByText(text);
         // A text no node has yet may be given to one: only what was found is remembered.
-        if (node != kNoNode && known_ < kRemembered) found_[known_++] = {text, node};
+        if (node != kNoNode && known_ < kRemembered) {
+            found_[known_] = {text, node};
+            lengths_ |= lengthBit(text);
+            last_ = known_++;
+        }
         return node;
     }
 
-    // A node with `text` was added.
+    // A node with `text` was added. Most texts are article labels, whose length no remembered
+    // text has.
     void added(std::string_view text) {
+        if ((lengths_ & lengthBit(text)) == 0) return;
         for (std::size_t i = 0; i < known_; ++i) {
             if (found_[i].text == text) {
                 known_ = 0;
+                last_ = 0;
+                lengths_ = 0;
                 return;
             }
         }
@@ -226,6 +255,7 @@ public:
 
 private:
     static constexpr std::size_t kRemembered = 16;
+    static std::uint64_t lengthBit(std::string_view text) { return std::uint64_t{1} << (text.size() % 64); }
     struct Found {
         std::string_view text;
         NodeId node = kNoNode;
@@ -233,6 +263,8 @@ private:
     const ArticleOutline& outline_;
     Found found_[kRemembered];
     std::size_t known_ = 0;
+    std::size_t last_ = 0;       // the entry found last
+    std::uint64_t lengths_ = 0;  // a bit for the length (modulo 64) of each remembered text
 };
 
 // A header line cut into its fields, as views into the examined line (kept by the caller) and
@@ -289,22 +321,37 @@ bool parseHeaderInto(std::string_view line, FindRoom&& findRoom, std::string_vie
 void composeNodeText(std::string_view token, int number, std::string_view author, std::string_view title, Bytes& out) {
     // The number's last four characters, zeros in front: "0000" + decimal, cut from the right.
     char digits[16] = {'0', '0', '0', '0'};
-    char* const end = std::to_chars(digits + 4, digits + sizeof digits, number).ptr;
-    const std::string_view lastFour(end - 4, 4);
+    std::string_view lastFour;
+    if (number >= 0 && number <= 9999) {  // the number of nearly every header
+        digits[0] = static_cast<char>('0' + number / 1000);
+        digits[1] = static_cast<char>('0' + number / 100 % 10);
+        digits[2] = static_cast<char>('0' + number / 10 % 10);
+        digits[3] = static_cast<char>('0' + number % 10);
+        lastFour = std::string_view(digits, 4);
+    } else {
+        char* const end = std::to_chars(digits + 4, digits + sizeof digits, number).ptr;
+        lastFour = std::string_view(end - 4, 4);
+    }
     out.resize(token.size() + author.size() + title.size() + 11);
     char* at = out.data();
     auto put = [&at](std::string_view part) {
         std::memcpy(at, part.data(), part.size());
         at += part.size();
     };
+    // The fixed parts byte by byte: a copy of a few bytes costs more as a call than as stores.
+    auto putByte = [&at](char c) { *at++ = c; };
     put(token);
-    put(" #");
-    put(lastFour);
-    put("/");
+    putByte(' ');
+    putByte('#');
+    std::memcpy(at, lastFour.data(), 4);
+    at += 4;
+    putByte('/');
     put(author);
-    put("  [");
+    putByte(' ');
+    putByte(' ');
+    putByte('[');
     put(title);
-    put("]");
+    putByte(']');
 }
 
 // The body walk of a reading that keeps the body's lines, in the article's text (the terminator

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,55 @@ TEST(CaptureLines, MeasuringABodyEndsWhereWalkingItEnds) {
                 EXPECT_EQ(textWalk.end, c.end) << "measureOnly " << measureOnly;
                 EXPECT_EQ(textWalk.after, c.after) << "measureOnly " << measureOnly;
                 EXPECT_EQ(fileWalk, textWalk) << "measureOnly " << measureOnly;
+            }
+        }
+    }
+}
+
+TEST(CaptureLines, MeasuringALongBodyEndsWhereWalkingItEndsAtEveryPlace) {
+    // Long bodies of lines of every kind (CR LF, CR alone, lone LFs, lines that start with "-",
+    // empty lines), at every place in a block of 64 bytes and across the edge of the first
+    // piece, declared at the edge of each line (where one byte decides between taking it and
+    // overrunning), at their size and over it: where the measure passes over whole blocks, it
+    // must still end where the walk line by line ends.
+    std::mt19937 random(11);
+    const char* const kinds[] = {"\r\n", "\r", "\n-x\r\n", "-----\r\n", "-- \r\n", "\r\n\r\n", "----\r\n"};
+    for (int body = 0; body < 24; ++body) {
+        Bytes text;
+        std::vector<long long> declared;  // the running size after each line, and one less
+        long long size = 0;
+        const int lines = 20 + static_cast<int>(random() % 80);
+        for (int i = 0; i < lines; ++i) {
+            Bytes line(random() % 90, 'a' + static_cast<char>(random() % 26));
+            const int kind = random() % 10;
+            // A terminator only rarely, so that most bodies run to their end.
+            const char* end = kind < 5 ? "\r\n" : kinds[random() % (body % 4 == 0 ? 7 : 3)];
+            if (kind == 9 && random() % 2 == 0) line = "-" + line;
+            text += line + end;
+            size += static_cast<long long>(line.size());
+            declared.insert(declared.end(), {size - 1, size});
+        }
+        declared.insert(declared.end(), {size / 2, size + 200});
+        text += "-----\r\nnext\r\n";
+        for (std::size_t place : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{62}, std::size_t{63},
+                                  kPiece - 700, kPiece - 65}) {
+            const Bytes lead = place >= 2 ? Bytes(place - 2, 'x') + "\r\n" : Bytes(place, '\n');
+            const Bytes capture = lead + "[SALON 0001]\r\n" + text;
+            test::TempDir dir;
+            const std::string path = writeCapture(dir, capture);
+            for (long long size : declared) {
+                SCOPED_TRACE("body " + std::to_string(body) + ", declared " + std::to_string(size) + ", at " +
+                             std::to_string(place));
+                TextLines fromText(capture);
+                const OpenFile file(path);
+                FileLines fromFile(file);
+                std::string_view junk;
+                if (place >= 2) {
+                    fromText.next(junk);
+                    fromFile.next(junk);
+                }
+                const Walked walked = walkAfterFirstLine(fromText, size, false);
+                ASSERT_EQ(walkAfterFirstLine(fromFile, size, true), Walked({walked.end, {}, walked.after}));
             }
         }
     }

@@ -279,6 +279,29 @@ TEST(CaptureReader, NodeTextsShowTheNumbersLastFourCharacters) {
     }
 }
 
+TEST(CaptureReader, NumberAndSizeFieldsReadAsTheyStand) {
+    // Leading blanks, a sign, digits up to the field's end; anything else makes no header.
+    const std::pair<Bytes, std::optional<int>> fields[] = {
+        {"0123", 123}, {"9999", 9999}, {" 812", 812}, {"  40", 40}, {"   7", 7},  {"+012", 12},
+        {"-012", -12}, {" -12", -12},  {"  +1", 1},   {"    ", {}}, {"1 23", {}}, {"12 3", {}},
+        {"12a3", {}},  {"/123", {}},   {":123", {}},  {"12:3", {}}, {"--12", {}}, {"1-23", {}},
+    };
+    for (const auto& [field, value] : fields) {
+        SCOPED_TRACE("[" + field + "]");
+        bool mailSeen = false;
+        const std::optional<ArticleHeader> asNumber =
+            parseHeaderLine(header("SALON", field, "QQ1ABC", "   1", "t"), {kSalon}, kCall, mailSeen);
+        const std::optional<ArticleHeader> asSize =
+            parseHeaderLine(header("SALON", "0001", "QQ1ABC", field, "t"), {kSalon}, kCall, mailSeen);
+        ASSERT_EQ(asNumber.has_value(), value.has_value());
+        ASSERT_EQ(asSize.has_value(), value.has_value());
+        if (value) {
+            EXPECT_EQ(asNumber->number, *value);
+            EXPECT_EQ(asSize->size, *value);
+        }
+    }
+}
+
 TEST(CaptureReader, HeaderFieldsOfTheWorkedExample) {
     bool mailSeen = false;
     const std::optional<ArticleHeader> h =
