@@ -6,28 +6,29 @@
 // capture of 65,535 articles, about 100 MB, with `mirview-read --summary` and holds it against
 // `wc -l` on the same file: at most twice as long. wc -l only counts LF bytes; the reader
 // has to find the lines, test each one as a header and measure every body. What makes that fit:
-// - Line ends are found 64 bytes at a time with vector compares for CR (LineEnds.h), as each
-//   piece of the file comes in, with the look for a Ctrl-Z in the same pass; a line is then one
-//   bit of a mask, taken with a count of trailing zeros.
-// - A reading that keeps no texts measures a body in FileLines::measureBody, which passes over
-//   a whole block of 64 bytes at once while no line ending in it can end the walk: the block
-//   holds no line that may be a terminator, and even all its bytes would not take the running
-//   size past the declared one. The block's marks say how many of its bytes are line ends, so
-//   the size stays exact. Only the last lines of a body, and a block holding a line that starts
-//   with "-", are taken line by line, each decided (terminator? past the declared size?)
-//   without a branch on its length or bytes.
+// - A reading that keeps no texts measures a body in FileLines::measureBody, which looks at
+//   each byte of it once and at each line not at all: every line that ends within the room
+//   left before the declared size cannot take the running size past it, so passLines
+//   (LineEnds.h) goes through those bytes 32 at a time with vector compares, counting the
+//   bytes of line ends (which keeps the running size exact) and stopping before a piece where
+//   a line may start with "-". Only the last lines of a body, and a line that starts with "-",
+//   are taken one by one.
+// - Lines taken one by one (headers, the lines between articles, the bodies of a reading that
+//   keeps texts) have their ends found 64 bytes at a time with vector compares for CR, a few
+//   blocks at a time; a line is then one bit of a mask, taken with a count of trailing zeros.
 // - Sentinels: the byte after the held ones is a NUL, never an LF, so "an LF after the CR
 //   belongs to the line end" needs no bounds test; and the buffer has room past its end, so
-//   the five bytes of the terminator test can always be read at once.
+//   the five bytes of the terminator test and the pieces of a pass can always be read whole.
 // What guards it: tests/core/capture/CaptureLinesTest.cpp (text and file hand out the same
-// lines; measureBody ends where walkBody ends, also across the edge of a piece),
+// lines; measureBody ends where walkBody ends, for long bodies of every kind of line at every
+// place in a block and across the edge of a piece, declared at the edge of each line),
 // tests/core/capture/CaptureReaderTest.cpp (a file, a pipe and the text in memory read alike,
 // with line ends, Ctrl-Z and long lines at every place across the edges of the pieces and
 // blocks, keeping texts and keeping none; a Ctrl-Z that ends the text and one that does not),
-// tests/core/capture/LineEndsTest.cpp (every vector search against a byte-by-byte one), tests/fuzz (the corpus replay,
-// and the fuzzer that reads arbitrary bytes both ways) and tests/tools/MirviewReadTest.cpp. The benchmark itself is the
-// measure of speed: run it, and count the instructions of one reading with callgrind, before
-// and after a change here.
+// tests/core/capture/LineEndsTest.cpp (every vector search and pass against a byte-by-byte
+// one), tests/fuzz (the corpus replay, and the fuzzer that reads arbitrary bytes both ways) and
+// tests/tools/MirviewReadTest.cpp. The benchmark itself is the measure of speed: run it, and
+// count the instructions of one reading with callgrind, before and after a change here.
 //
 // The rules every source keeps: a line ends at CR; an LF right after the CR belongs to that
 // line end, a lone LF is an ordinary byte. Ctrl-Z ends the text, unless the source is told that
@@ -141,10 +142,12 @@ private:
     std::size_t size_ = 0;
 };
 
-// The lines of a capture file, read in pieces. A piece is searched for its line ends as it
-// comes in, so that the many short lines of a capture cost little each; a Ctrl-Z found in it
-// ends the text there, unless it is a byte like any other. A line longer than the buffer grows it. The file is read,
-// not mapped: a log that another program cuts short while it is read must not bring the reader down.
+// The lines of a capture file, read in pieces. The line ends are searched a few blocks at a
+// time as lines are taken (more at a time while lines are taken one after another), so that a
+// body passed over by measureBody is not searched for them at all. A Ctrl-Z found in a piece
+// ends the text there, unless it is a byte like any other. A line longer than the buffer grows
+// it. The file is read, not mapped: a log that another program cuts short while it is read must
+// not bring the reader down.
 class FileLines {
 public:
     explicit FileLines(const OpenFile& file, CtrlZ ctrlZ = CtrlZ::EndsText)
@@ -152,6 +155,7 @@ public:
         // A small file gets a small buffer: most captures are a day's log.
         const std::size_t size = file.size() > 0 && file.size() < kPiece ? file.size() + 1 : kPiece;
         buffer_.resize(std::max<std::size_t>(size, 4096) + kPad);
+        masks_.resize(kMostBlocks);
     }
 
     // The file's size, or 0 when that is not known (a pipe).
@@ -179,7 +183,12 @@ public:
                 begin_ += buffer_[begin_] == '\n';  // the byte after the held ones is never an LF
                 return true;
             }
-            if (!nextBlock()) {
+            if (nextMask_ != searchedBlocks_) {
+                blockStart_ = maskBase_ + 64 * nextMask_;
+                mask_ = masks_[nextMask_++];
+                continue;
+            }
+            if (!searchMore()) {
                 // The last line, without a line end; an empty one is no line.
                 line = std::string_view(buffer_.data() + begin_, end_ - begin_);
                 begin_ = end_;
@@ -188,45 +197,51 @@ public:
         }
     }
 
-    // walkBody keeping nothing, tuned: the same lines, the same end and the source left at the
-    // same place. The walk keeps its place in locals and decides each line without a branch of
-    // its own. Out of line, so that its loop is compiled on its own: inlined into the reading
-    // loop it lost registers to it and took one instruction more for every body line.
+    // walkBody keeping nothing, tuned: the same end and the source left at the same place. It
+    // passes over the lines of a body many at once while none of them can end the walk (see
+    // its definition), and takes the others one by one.
     BodyEnd measureBody(long long declared);
 
 private:
     static constexpr std::size_t kPiece = 1 << 17;  // small enough to stay in the cache while scanned
-    static constexpr std::size_t kPad = 8;          // room past the held bytes, see measureBody
+    // Room past the held bytes: a pass over lines and the terminator test read past them.
+    static constexpr std::size_t kPad = kPassPiece + 8;
+    static constexpr std::size_t kFirstBlocks = 2;  // searched at once after a body
+    static constexpr std::size_t kMostBlocks = 64;  // searched at once while lines are taken one by one
 
-    // The line ends of the next block into mask_; false when the text holds no more.
-    [[gnu::always_inline]] bool nextBlock() {
-        while (nextMask_ == wholeBlocks_) {
-            if (eof_) return false;
-            fill();
-        }
-        blockStart_ = maskBase_ + 64 * nextMask_;
-        mask_ = marks_[nextMask_++].lineEnds;
-        return true;
+    // The line ends of more blocks into masks_, bringing in more of the file when every byte held
+    // was searched; false when the text holds no more. Throws FileError when the file cannot be
+    // read.
+    bool searchMore();
+    // What was searched is forgotten: the search goes on from begin_.
+    void searchFromBegin() {
+        maskBase_ = begin_;
+        nextMask_ = searchedBlocks_ = 0;
+        mask_ = 0;
+        blocksAtOnce_ = kFirstBlocks;
     }
-
-    // Brings in more of the file behind the unfinished line, with the line ends of what came in;
-    // sets eof_ at the file's end or at a Ctrl-Z that ends the text. Called once every block held was handed out.
-    // Throws FileError when the file cannot be read.
+    // Brings in more of the file behind the unfinished line and the bytes not searched yet; sets
+    // eof_ at the file's end or at a Ctrl-Z that ends the text. Called once every line end found
+    // was handed out. Throws FileError when the file cannot be read.
     void fill();
 
     const OpenFile& file_;
     bool ctrlZEndsText_;
-    Bytes buffer_;                // the held bytes, then one that is never an LF, then spare room
-    std::uint64_t dropped_ = 0;   // the file's bytes before buffer_[0]
-    std::size_t begin_ = 0;       // start of the line not yet handed out
-    std::size_t end_ = 0;         // bytes held
-    std::size_t blockStart_ = 0;  // the block whose line ends not yet handed out are in mask_
-    std::uint64_t mask_ = 0;
-    std::vector<BlockMarks> marks_;  // the line ends of the blocks from maskBase_ on
-    std::size_t maskBase_ = 0;
-    std::size_t nextMask_ = 0;     // the next block to hand out
-    std::size_t wholeBlocks_ = 0;  // blocks in masks_; at the end of the text the last may be short
+    Bytes buffer_;               // the held bytes, then one that is never an LF, then spare room
+    std::uint64_t dropped_ = 0;  // the file's bytes before buffer_[0]
+    std::size_t begin_ = 0;      // start of the line not yet handed out
+    std::size_t end_ = 0;        // bytes held
     bool eof_ = false;
+    // The line ends found: mask_ holds those not handed out of the block at blockStart_, masks_
+    // those of the blocks searched from maskBase_ on; the last of them may be short at the end
+    // of the text.
+    std::size_t blockStart_ = 0;
+    std::uint64_t mask_ = 0;
+    std::vector<std::uint64_t> masks_;
+    std::size_t maskBase_ = 0;
+    std::size_t nextMask_ = 0;  // the next block to hand out
+    std::size_t searchedBlocks_ = 0;
+    std::size_t blocksAtOnce_ = kFirstBlocks;
 };
 
 }  // namespace mirview

@@ -1,6 +1,6 @@
 #include "core/capture/LineEnds.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstring>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -13,111 +13,150 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kDash = '-';
-constexpr char kCtrlZByte = '\x1a';
 
-// Puts together the marks of one block after another from the masks of their CR, LF and "-"
-// bytes. Inlined into each search, so that it is compiled for that search's processor.
-class MarksWriter {
-public:
-    MarksWriter(BlockMarks* marks, bool crBefore)
-        : marks_(marks), carry_(crBefore), endBytes_(marks->endBytesBefore), dashBlocks_(marks->dashBlocksBefore) {}
+// The counts of a pass are kept in bytes, which each piece raises by at most two (by four where
+// a piece is two vectors): they are summed before they can reach 256.
+constexpr std::size_t kPiecesPerSum = 127;
+constexpr std::size_t kDoublePiecesPerSum = 63;
 
-    [[gnu::always_inline]] void put(std::uint64_t crs, std::uint64_t lfs, std::uint64_t dashes) {
-        const std::uint64_t dashStarts = dashes & (crs << 1 | crs << 2);
-        *marks_++ = {crs, dashStarts, endBytes_, dashBlocks_};
-        endBytes_ += static_cast<std::uint32_t>(std::popcount(crs | (lfs & (crs << 1 | carry_))));
-        dashBlocks_ += dashStarts != 0;
-        carry_ = crs >> 63;
+// Byte by byte: for a short tail, where there are no vectors, and the measure of the others.
+void findByteByByte(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+    for (std::size_t k = 0; k < blocks; ++k) {
+        std::uint64_t mask = 0;
+        for (int i = 0; i < 64; ++i) mask |= std::uint64_t{bytes[64 * k + i] == kCr} << i;
+        masks[k] = mask;
     }
+}
 
-    // The counts after the last block.
-    void finish() { *marks_ = {0, 0, endBytes_, dashBlocks_}; }
-
-private:
-    BlockMarks* marks_;
-    std::uint64_t carry_;  // 1 when the byte before the next block is a CR
-    std::uint32_t endBytes_;
-    std::uint32_t dashBlocks_;
-};
+LinesPassed passByteByByte(const char* bytes, std::size_t length) {
+    LinesPassed passed;
+    for (std::size_t piece = 0; piece < length / kPassPiece; ++piece) {
+        const char* p = bytes + kPassPiece * piece;
+        std::size_t endBytes = 0;
+        for (std::size_t i = 0; i < kPassPiece; ++i) {
+            if (p[i] != kCr) continue;
+            if (p[i + 1] == kDash || p[i + 2] == kDash) return passed;
+            endBytes += 1 + (p[i + 1] == kLf);
+        }
+        passed.bytes += kPassPiece;
+        passed.endBytes += endBytes;
+    }
+    return passed;
+}
 
 #if defined(__x86_64__)
 // Every x86-64 processor has SSE2.
-std::uint64_t quarterMask(__m128i bytes, char c) {
+std::uint64_t quarterMask(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     return static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)))));
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCr)))));
 }
 
-bool findWithSse2(const char* bytes, std::size_t blocks, bool crBefore, BlockMarks* marks) {
-    std::uint64_t ctrlZ = 0;
-    MarksWriter writer(marks, crBefore);
+void findWithSse2(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
     for (std::size_t k = 0; k < blocks; ++k) {
-        std::uint64_t crs = 0;
-        std::uint64_t lfs = 0;
-        std::uint64_t dashes = 0;
-        for (int q = 0; q < 4; ++q) {
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 * k + 16 * q));
-            crs |= quarterMask(b, kCr) << (16 * q);
-            lfs |= quarterMask(b, kLf) << (16 * q);
-            dashes |= quarterMask(b, kDash) << (16 * q);
-            ctrlZ |= quarterMask(b, kCtrlZByte);
-        }
-        writer.put(crs, lfs, dashes);
+        const char* p = bytes + 64 * k;
+        masks[k] = quarterMask(p) | quarterMask(p + 16) << 16 | quarterMask(p + 32) << 32 | quarterMask(p + 48) << 48;
     }
-    writer.finish();
-    return ctrlZ != 0;
 }
 
-[[gnu::target("avx2")]] std::uint64_t blockMaskAvx2(__m256i low, __m256i high, __m256i c) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, c)))) |
-           static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, c)))) << 32;
+std::size_t sumOfBytes(__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
 }
 
-[[gnu::target("avx2,popcnt")]] bool findWithAvx2(const char* bytes, std::size_t blocks, bool crBefore,
-                                                 BlockMarks* marks) {
+LinesPassed passWithSse2(const char* bytes, std::size_t length) {
+    const __m128i cr = _mm_set1_epi8(kCr);
+    const __m128i lf = _mm_set1_epi8(kLf);
+    const __m128i dash = _mm_set1_epi8(kDash);
+    const std::size_t pieces = length / kPassPiece;
+    LinesPassed passed;
+    std::size_t piece = 0;
+    while (piece < pieces) {
+        const std::size_t stop = std::min(pieces, piece + kDoublePiecesPerSum);
+        __m128i counts = _mm_setzero_si128();
+        for (; piece < stop; ++piece) {
+            __m128i dashAfter = _mm_setzero_si128();
+            __m128i pieceCounts = _mm_setzero_si128();
+            for (std::size_t half = 0; half < kPassPiece; half += 16) {
+                const char* p = bytes + kPassPiece * piece + half;
+                const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+                const __m128i afterNext = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+                const __m128i crs = _mm_cmpeq_epi8(here, cr);
+                dashAfter = _mm_or_si128(dashAfter, _mm_and_si128(crs, _mm_or_si128(_mm_cmpeq_epi8(next, dash),
+                                                                                    _mm_cmpeq_epi8(afterNext, dash))));
+                pieceCounts = _mm_sub_epi8(pieceCounts, crs);
+                pieceCounts = _mm_sub_epi8(pieceCounts, _mm_and_si128(crs, _mm_cmpeq_epi8(next, lf)));
+            }
+            if (_mm_movemask_epi8(dashAfter) != 0) {
+                passed.endBytes += sumOfBytes(counts);
+                passed.bytes = kPassPiece * piece;
+                return passed;
+            }
+            counts = _mm_add_epi8(counts, pieceCounts);
+        }
+        passed.endBytes += sumOfBytes(counts);
+    }
+    passed.bytes = kPassPiece * pieces;
+    return passed;
+}
+
+[[gnu::target("avx2")]] std::uint64_t halfMaskAvx2(const char* p) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kCr)))));
+}
+
+[[gnu::target("avx2")]] void findWithAvx2(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+    for (std::size_t k = 0; k < blocks; ++k)
+        masks[k] = halfMaskAvx2(bytes + 64 * k) | halfMaskAvx2(bytes + 64 * k + 32) << 32;
+}
+
+[[gnu::target("avx2")]] std::size_t sumOfBytesAvx2(__m256i counts) {
+    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    const __m128i both = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(both) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both)));
+}
+
+// A piece is one vector: its CRs, the LFs and dashes one byte on, and the dashes two bytes on,
+// compared at once.
+[[gnu::target("avx2")]] LinesPassed passWithAvx2(const char* bytes, std::size_t length) {
     const __m256i cr = _mm256_set1_epi8(kCr);
     const __m256i lf = _mm256_set1_epi8(kLf);
     const __m256i dash = _mm256_set1_epi8(kDash);
-    const __m256i ctrlZ = _mm256_set1_epi8(kCtrlZByte);
-    __m256i ctrlZSeen = _mm256_setzero_si256();
-    MarksWriter writer(marks, crBefore);
-    for (std::size_t k = 0; k < blocks; ++k) {
-        const char* p = bytes + 64 * k;
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        ctrlZSeen =
-            _mm256_or_si256(ctrlZSeen, _mm256_or_si256(_mm256_cmpeq_epi8(low, ctrlZ), _mm256_cmpeq_epi8(high, ctrlZ)));
-        writer.put(blockMaskAvx2(low, high, cr), blockMaskAvx2(low, high, lf), blockMaskAvx2(low, high, dash));
+    const std::size_t pieces = length / kPassPiece;
+    LinesPassed passed;
+    std::size_t piece = 0;
+    while (piece < pieces) {
+        const std::size_t stop = std::min(pieces, piece + kPiecesPerSum);
+        __m256i counts = _mm256_setzero_si256();
+        for (; piece < stop; ++piece) {
+            const char* p = bytes + kPassPiece * piece;
+            const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+            const __m256i afterNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+            const __m256i crs = _mm256_cmpeq_epi8(here, cr);
+            const __m256i dashAfter = _mm256_and_si256(
+                crs, _mm256_or_si256(_mm256_cmpeq_epi8(next, dash), _mm256_cmpeq_epi8(afterNext, dash)));
+            if (!_mm256_testz_si256(dashAfter, dashAfter)) {
+                passed.endBytes += sumOfBytesAvx2(counts);
+                passed.bytes = kPassPiece * piece;
+                return passed;
+            }
+            counts = _mm256_sub_epi8(counts, crs);
+            counts = _mm256_sub_epi8(counts, _mm256_and_si256(crs, _mm256_cmpeq_epi8(next, lf)));
+        }
+        passed.endBytes += sumOfBytesAvx2(counts);
     }
-    writer.finish();
-    return _mm256_testz_si256(ctrlZSeen, ctrlZSeen) == 0;
+    passed.bytes = kPassPiece * pieces;
+    return passed;
 }
 
 bool hasAvx2() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return __builtin_cpu_supports("avx2");
 }
 #endif
-
-// Byte by byte: for a text's short tail, and where there are no vectors.
-bool findByteByByte(const char* bytes, std::size_t blocks, bool crBefore, BlockMarks* marks) {
-    bool ctrlZ = false;
-    MarksWriter writer(marks, crBefore);
-    for (std::size_t k = 0; k < blocks; ++k) {
-        std::uint64_t crs = 0;
-        std::uint64_t lfs = 0;
-        std::uint64_t dashes = 0;
-        for (int i = 0; i < 64; ++i) {
-            const char c = bytes[64 * k + i];
-            crs |= std::uint64_t{c == kCr} << i;
-            lfs |= std::uint64_t{c == kLf} << i;
-            dashes |= std::uint64_t{c == kDash} << i;
-            ctrlZ |= c == kCtrlZByte;
-        }
-        writer.put(crs, lfs, dashes);
-    }
-    writer.finish();
-    return ctrlZ;
-}
 
 }  // namespace
 
@@ -130,16 +169,32 @@ std::vector<LineEndSearch> lineEndSearches() {
 #endif
 }
 
-bool findLineEnds(const char* bytes, std::size_t blocks, bool crBefore, BlockMarks* marks) {
-    // Chosen once, on the first piece of the first reading: the widest there is.
-    static const LineEndSearch search = lineEndSearches().front();
-    return search(bytes, blocks, crBefore, marks);
+std::vector<LinePass> linePasses() {
+#if defined(__x86_64__)
+    if (hasAvx2()) return {passWithAvx2, passWithSse2, passByteByByte};
+    return {passWithSse2, passByteByByte};
+#else
+    return {passByteByByte};
+#endif
 }
 
-void lineEndsOfTail(const char* bytes, std::size_t held, bool crBefore, BlockMarks* marks) {
+void findLineEnds(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+    // Chosen once, on the first piece of the first reading: the widest there is.
+    static const LineEndSearch search = lineEndSearches().front();
+    search(bytes, blocks, masks);
+}
+
+LinesPassed passLines(const char* bytes, std::size_t length) {
+    static const LinePass pass = linePasses().front();
+    return pass(bytes, length);
+}
+
+std::uint64_t lineEndsOfTail(const char* bytes, std::size_t held) {
     char tail[64] = {};
-    std::memcpy(tail, bytes, held < 64 ? held : 64);
-    findByteByByte(tail, 1, crBefore, marks);
+    std::memcpy(tail, bytes, std::min<std::size_t>(held, 64));
+    std::uint64_t mask = 0;
+    findByteByByte(tail, 1, &mask);
+    return mask;
 }
 
 }  // namespace mirview

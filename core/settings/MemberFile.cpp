@@ -52,7 +52,14 @@ void MemberFile::finish(const std::string& path, const Lines& members) {
 
 void MemberFile::writeWhole(const std::string& path, const Lines& members) {
     written_.reset();
-    writeLinesAtomic(path, members);  // flushed before it replaces the old file
+    const Bytes content = joinLinesCrLf(members);
+    // A file that holds these bytes already stays as it is: the end of a reading that met no new
+    // author writes nothing and waits for no disk.
+    if (readFileBytes(path) == content) {
+        if (unflushed_) flush(path);
+    } else {
+        writeFileAtomic(path, content);  // flushed before it replaces the old file
+    }
     unflushed_ = false;
     writtenCount_ = members.size();
     written_ = seen_ = identityOf(path);

@@ -1,8 +1,8 @@
 #pragma once
 // Member.txt kept equal to the member list at the cost of what is added: while the file on disk
 // is the one this object last wrote (same file, size and time), a new member is appended to it;
-// otherwise, or when the list may have changed behind it, the file is written whole. Appends are
-// not flushed one by one: finish() flushes them once.
+// otherwise, or when the list may have changed behind it, the file is written whole, unless it
+// holds those bytes already. Appends are not flushed one by one: finish() flushes them once.
 
 #include <optional>
 #include <string>

@@ -155,7 +155,7 @@ TEST(CaptureLines, MeasuringALongBodyEndsWhereWalkingItEndsAtEveryPlace) {
         long long size = 0;
         const int lines = 20 + static_cast<int>(random() % 80);
         for (int i = 0; i < lines; ++i) {
-            Bytes line(random() % 90, 'a' + static_cast<char>(random() % 26));
+            Bytes line(random() % 160, 'a' + static_cast<char>(random() % 26));
             const int kind = random() % 10;
             // A terminator only rarely, so that most bodies run to their end.
             const char* end = kind < 5 ? "\r\n" : kinds[random() % (body % 4 == 0 ? 7 : 3)];

@@ -161,6 +161,30 @@ TEST(MemberWriting, AListChangedBetweenReadingsIsWrittenWhole) {
     }
 }
 
+TEST(MemberWriting, AReadingThatMeetsNoNewAuthorLeavesAFileThatHoldsTheListAlone) {
+    // The same list in other bytes (LF line ends, no line end at the end) is written whole.
+    const struct {
+        const char* name;
+        Bytes onFile;
+        bool rewritten;
+    } cases[] = {
+        {"the list as written", joinLinesCrLf({"QQ1AAA", "QQ2BBB"}), false},
+        {"LF line ends", "QQ1AAA\nQQ2BBB\n", true},
+        {"no line end at the end", "QQ1AAA\r\nQQ2BBB", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        writeFileAtomic(program.memberTxt(), c.onFile);
+        const ino_t before = inodeOf(program.memberTxt());
+        program.state.members = {"QQ1AAA", "QQ2BBB"};
+        program.reader.readText(captureBy({"qq2bbb", "QQ1AAA"}), LoadMode::ChosenFile, false);
+        program.reader.writeMembers();
+        EXPECT_EQ(fileBytes(program.memberTxt()), joinLinesCrLf({"QQ1AAA", "QQ2BBB"}));
+        EXPECT_EQ(inodeOf(program.memberTxt()) != before, c.rewritten);
+    }
+}
+
 TEST(MemberWriting, AFailedAppendLeavesTheFileAsItWasAndTheNextReadingCompletesIt) {
     Program program;
     writeLinesAtomic(program.memberTxt(), {"QQ0OLD"});
