@@ -31,7 +31,9 @@ namespace {
 }
 
 // Less room than this left before the declared size: the last lines are taken one by one.
-constexpr long long kLeastPass = 64;
+// Where lines end in CR LF, the room left after a pass is about two bytes a line more than the
+// lines left hold: a few lines, not worth another pass.
+constexpr long long kLeastPass = 128;
 
 }  // namespace
 
@@ -39,51 +41,30 @@ constexpr long long kLeastPass = 64;
 // keeps the running size within the declared one (a line adds at most the bytes it spans), so
 // while the line at the start is no terminator, the lines up to the last CR within reach that
 // passLines went through are all taken, and its count of line-end bytes keeps the running size
-// exact. Otherwise one line, as walkBody takes it. The line ends found for next() are searched
-// again from where the walk stops.
+// exact; the line ends found for next() are then searched again from there. Otherwise one
+// line, as walkBody takes it.
 BodyEnd FileLines::measureBody(long long declared) {
     long long running = 0;
     for (;;) {
-        const char* const data = buffer_.data();
-        const std::size_t begin = begin_;
         const long long room = declared - running;
-        if (room >= kLeastPass && !startsTerminator(data + begin)) {
-            const std::size_t reach = std::min(end_ - begin, static_cast<std::size_t>(room) + 1);
-            const LinesPassed passed = passLines(data + begin, reach);
-            if (const void* lastCr = passed.bytes > 0 ? ::memrchr(data + begin, '\r', passed.bytes) : nullptr) {
-                std::size_t next = static_cast<std::size_t>(static_cast<const char*>(lastCr) - data) + 1;
-                next += data[next] == '\n';  // the byte after the held ones is never an LF
-                running += static_cast<long long>(next - begin - passed.endBytes);
+        if (room >= kLeastPass && !startsTerminator(buffer_.data() + begin_)) {
+            const std::size_t reach = std::min(end_ - begin_, static_cast<std::size_t>(room) + 1);
+            const LinesPassed passed = passLines(buffer_.data() + begin_, reach);
+            if (const void* lastCr =
+                    passed.bytes > 0 ? ::memrchr(buffer_.data() + begin_, '\r', passed.bytes) : nullptr) {
+                std::size_t next = static_cast<std::size_t>(static_cast<const char*>(lastCr) - buffer_.data()) + 1;
+                next += buffer_[next] == '\n';  // the byte after the held ones is never an LF
+                running += static_cast<long long>(next - begin_ - passed.endBytes);
                 begin_ = next;
+                searchFromBegin();
                 continue;
             }
         }
-        const void* const cr = std::memchr(data + begin, '\r', end_ - begin);
-        if (cr == nullptr && !eof_) {
-            searchFromBegin();
-            fill();
-            continue;
-        }
-        if (cr == nullptr) {
-            // The last line, without a line end; an empty one is no line.
-            const std::string_view last(data + begin, end_ - begin);
-            begin_ = end_;
-            searchFromBegin();
-            running += static_cast<long long>(last.size());
-            if (last.empty()) return BodyEnd::TextEnd;
-            if (isTerminator(last)) return BodyEnd::Terminator;
-            return running > declared ? BodyEnd::Overrun : BodyEnd::TextEnd;
-        }
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-        running += static_cast<long long>(at - begin);
-        const bool terminator = startsTerminator(data + begin);
-        std::size_t next = at + 1;
-        next += data[next] == '\n';
-        begin_ = next;
-        if (terminator || running > declared) {
-            searchFromBegin();
-            return terminator ? BodyEnd::Terminator : BodyEnd::Overrun;
-        }
+        std::string_view line;
+        if (!this->next(line)) return BodyEnd::TextEnd;
+        running += static_cast<long long>(line.size());
+        if (isTerminator(line)) return BodyEnd::Terminator;
+        if (running > declared) return BodyEnd::Overrun;
     }
 }
 
@@ -107,11 +88,19 @@ bool FileLines::searchMore() {
         if (searched < end_) {
             const std::size_t blocks = std::min(blocksAtOnce_, (end_ - searched) / 64);
             if (blocks > 0 || eof_) {
-                if (blocks > 0) {
-                    findLineEnds(buffer_.data() + searched, blocks, masks_.data());
-                } else {
-                    masks_[0] = lineEndsOfTail(buffer_.data() + searched, end_ - searched);
+                const char* const from = buffer_.data() + searched;
+                const std::size_t length = blocks > 0 ? 64 * blocks : end_ - searched;
+                const bool ctrlZ = blocks > 0 ? findLineEnds(from, blocks, masks_.data())
+                                              : std::memchr(from, kCtrlZ, length) != nullptr;
+                if (ctrlZ && ctrlZEndsText_) {
+                    // The text ends at the Ctrl-Z: what is left before it is searched again.
+                    const void* const stop = std::memchr(from, kCtrlZ, length);
+                    end_ = searched + static_cast<std::size_t>(static_cast<const char*>(stop) - from);
+                    buffer_[end_] = '\0';
+                    eof_ = true;
+                    continue;
                 }
+                if (blocks == 0) masks_[0] = lineEndsOfTail(from, length);
                 maskBase_ = searched;
                 nextMask_ = 0;
                 searchedBlocks_ = std::max<std::size_t>(blocks, 1);
@@ -153,14 +142,9 @@ void FileLines::fill() {
             eof_ = true;
             break;
         }
+        // A Ctrl-Z among the new bytes is found as they are searched or passed over.
         end_ += static_cast<std::size_t>(n);
-        if (ctrlZEndsText_) {
-            if (const void* stop = std::memchr(buffer_.data() + from, kCtrlZ, end_ - from)) {
-                end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data());
-                eof_ = true;
-            }
-        }
-        if (lfMayFollow && end_ > from && buffer_[from] == '\n') ++begin_;  // never a line end
+        if (lfMayFollow && buffer_[from] == '\n') ++begin_;  // never a line end
         break;
     }
     buffer_[end_] = '\0';

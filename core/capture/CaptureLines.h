@@ -144,8 +144,9 @@ private:
 
 // The lines of a capture file, read in pieces. The line ends are searched a few blocks at a
 // time as lines are taken (more at a time while lines are taken one after another), so that a
-// body passed over by measureBody is not searched for them at all. A Ctrl-Z found in a piece
-// ends the text there, unless it is a byte like any other. A line longer than the buffer grows
+// body passed over by measureBody is not searched for them at all. A Ctrl-Z ends the text
+// where the search or the pass meets it, before any line after it is handed out, unless it is
+// a byte like any other. A line longer than the buffer grows
 // it. The file is read, not mapped: a log that another program cuts short while it is read must
 // not bring the reader down.
 class FileLines {
@@ -221,8 +222,8 @@ private:
         blocksAtOnce_ = kFirstBlocks;
     }
     // Brings in more of the file behind the unfinished line and the bytes not searched yet; sets
-    // eof_ at the file's end or at a Ctrl-Z that ends the text. Called once every line end found
-    // was handed out. Throws FileError when the file cannot be read.
+    // eof_ at the file's end. Called once every line end found was handed out. Throws FileError
+    // when the file cannot be read.
     void fill();
 
     const OpenFile& file_;

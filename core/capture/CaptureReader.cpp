@@ -233,7 +233,7 @@ public:
         // A text no node has yet may be given to one: only what was found is remembered.
         if (node != kNoNode && known_ < kRemembered) {
             found_[known_] = {text, node};
-            lengths_ |= lengthBit(text);
+            lengths_.add(text.size());
             last_ = known_++;
         }
         return node;
@@ -242,12 +242,12 @@ public:
     // A node with `text` was added. Most texts are article labels, whose length no remembered
     // text has.
     void added(std::string_view text) {
-        if ((lengths_ & lengthBit(text)) == 0) return;
+        if (!lengths_.mayHold(text.size())) return;
         for (std::size_t i = 0; i < known_; ++i) {
             if (found_[i].text == text) {
                 known_ = 0;
                 last_ = 0;
-                lengths_ = 0;
+                lengths_ = {};
                 return;
             }
         }
@@ -255,16 +255,34 @@ public:
 
 private:
     static constexpr std::size_t kRemembered = 16;
-    static std::uint64_t lengthBit(std::string_view text) { return std::uint64_t{1} << (text.size() % 64); }
     struct Found {
         std::string_view text;
         NodeId node = kNoNode;
     };
+    // The lengths of the remembered texts: exact up to 255 bytes, and "maybe" for every longer one.
+    class Lengths {
+    public:
+        void add(std::size_t length) {
+            if (length >= kExact) {
+                long_ = true;
+            } else {
+                bits_[length / 64] |= std::uint64_t{1} << (length % 64);
+            }
+        }
+        bool mayHold(std::size_t length) const {
+            return length >= kExact ? long_ : (bits_[length / 64] >> (length % 64) & 1) != 0;
+        }
+
+    private:
+        static constexpr std::size_t kExact = 256;
+        std::uint64_t bits_[kExact / 64] = {};
+        bool long_ = false;
+    };
     const ArticleOutline& outline_;
     Found found_[kRemembered];
     std::size_t known_ = 0;
-    std::size_t last_ = 0;       // the entry found last
-    std::uint64_t lengths_ = 0;  // a bit for the length (modulo 64) of each remembered text
+    std::size_t last_ = 0;  // the entry found last
+    Lengths lengths_;
 };
 
 // A header line cut into its fields, as views into the examined line (kept by the caller) and
@@ -317,8 +335,10 @@ bool parseHeaderInto(std::string_view line, FindRoom&& findRoom, std::string_vie
     return true;
 }
 
-// The node text put together in `out`, whose room is kept from article to article.
-void composeNodeText(std::string_view token, int number, std::string_view author, std::string_view title, Bytes& out) {
+// The node text: token + " #" + the number's last four characters + "/" + author + "  [" +
+// title + "]", put together in `out`, which must have room for all of it.
+std::size_t composeNodeText(std::string_view token, int number, std::string_view author, std::string_view title,
+                            char* out) {
     // The number's last four characters, zeros in front: "0000" + decimal, cut from the right.
     char digits[16] = {'0', '0', '0', '0'};
     std::string_view lastFour;
@@ -332,8 +352,7 @@ void composeNodeText(std::string_view token, int number, std::string_view author
         char* const end = std::to_chars(digits + 4, digits + sizeof digits, number).ptr;
         lastFour = std::string_view(end - 4, 4);
     }
-    out.resize(token.size() + author.size() + title.size() + 11);
-    char* at = out.data();
+    char* at = out;
     auto put = [&at](std::string_view part) {
         std::memcpy(at, part.data(), part.size());
         at += part.size();
@@ -352,7 +371,23 @@ void composeNodeText(std::string_view token, int number, std::string_view author
     putByte('[');
     put(title);
     putByte(']');
+    return static_cast<std::size_t>(at - out);
 }
+
+constexpr std::size_t kNodeTextFixedBytes = 11;  // the bytes of a node text besides its fields
+
+// The node text of a header read by parseHeaderInto, whose fields are at most 7, 6 and 40
+// bytes long: put together on the stack, with no string of its own.
+class HeaderNodeText {
+public:
+    std::string_view compose(const HeaderFields& header) {
+        const std::size_t size = composeNodeText(header.token, header.number, header.author, header.title, bytes_);
+        return {bytes_, size};
+    }
+
+private:
+    char bytes_[7 + 6 + 40 + kNodeTextFixedBytes];
+};
 
 // The body walk of a reading that keeps the body's lines, in the article's text (the terminator
 // too), in the archive (all but the terminator) or both. Out of line: inlined into the reading
@@ -389,8 +424,8 @@ std::optional<ArticleHeader> parseHeaderLine(std::string_view line, const Lines&
 }
 
 Bytes articleNodeText(const ArticleHeader& header) {
-    Bytes text;
-    composeNodeText(header.token, header.number, header.author, header.title, text);
+    Bytes text(header.token.size() + header.author.size() + header.title.size() + kNodeTextFixedBytes, '\0');
+    composeNodeText(header.token, header.number, header.author, header.title, text.data());
     return text;
 }
 
@@ -449,7 +484,7 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile, co
     // Reused from header to header: the examined line, which the header's fields view, and the
     // node text.
     Bytes examined;
-    Bytes nodeText;
+    HeaderNodeText nodeTextBytes;
     HeaderFields header;
     while (lines.next(line)) {
         if (!parseHeaderInto(
@@ -466,7 +501,7 @@ ReadResult CaptureReader::read(Source& lines, LoadMode mode, bool saveToFile, co
             knowMembersFrom(known);  // taken in from the file on the way
         }
 
-        composeNodeText(header.token, header.number, header.author, header.title, nodeText);
+        const std::string_view nodeText = nodeTextBytes.compose(header);
 
         const bool archiving = saveToFile && mode != LoadMode::PastLog && !header.mail;
         text.clear();

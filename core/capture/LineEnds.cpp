@@ -13,6 +13,7 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kDash = '-';
+constexpr char kCtrlZByte = '\x1a';
 
 // The counts of a pass are kept in bytes, which each piece raises by at most two (by four where
 // a piece is two vectors): they are summed before they can reach 256.
@@ -20,12 +21,17 @@ constexpr std::size_t kPiecesPerSum = 127;
 constexpr std::size_t kDoublePiecesPerSum = 63;
 
 // Byte by byte: for a short tail, where there are no vectors, and the measure of the others.
-void findByteByByte(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+bool findByteByByte(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+    bool ctrlZ = false;
     for (std::size_t k = 0; k < blocks; ++k) {
         std::uint64_t mask = 0;
-        for (int i = 0; i < 64; ++i) mask |= std::uint64_t{bytes[64 * k + i] == kCr} << i;
+        for (int i = 0; i < 64; ++i) {
+            mask |= std::uint64_t{bytes[64 * k + i] == kCr} << i;
+            ctrlZ |= bytes[64 * k + i] == kCtrlZByte;
+        }
         masks[k] = mask;
     }
+    return ctrlZ;
 }
 
 LinesPassed passByteByByte(const char* bytes, std::size_t length) {
@@ -34,6 +40,7 @@ LinesPassed passByteByByte(const char* bytes, std::size_t length) {
         const char* p = bytes + kPassPiece * piece;
         std::size_t endBytes = 0;
         for (std::size_t i = 0; i < kPassPiece; ++i) {
+            if (p[i] == kCtrlZByte) return passed;
             if (p[i] != kCr) continue;
             if (p[i + 1] == kDash || p[i + 2] == kDash) return passed;
             endBytes += 1 + (p[i + 1] == kLf);
@@ -46,17 +53,20 @@ LinesPassed passByteByByte(const char* bytes, std::size_t length) {
 
 #if defined(__x86_64__)
 // Every x86-64 processor has SSE2.
-std::uint64_t quarterMask(const char* p) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCr)))));
-}
-
-void findWithSse2(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+bool findWithSse2(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+    __m128i ctrlZ = _mm_setzero_si128();
     for (std::size_t k = 0; k < blocks; ++k) {
-        const char* p = bytes + 64 * k;
-        masks[k] = quarterMask(p) | quarterMask(p + 16) << 16 | quarterMask(p + 32) << 32 | quarterMask(p + 48) << 48;
+        std::uint64_t mask = 0;
+        for (int q = 0; q < 4; ++q) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 * k + 16 * q));
+            mask |= static_cast<std::uint64_t>(
+                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(kCr)))))
+                    << (16 * q);
+            ctrlZ = _mm_or_si128(ctrlZ, _mm_cmpeq_epi8(b, _mm_set1_epi8(kCtrlZByte)));
+        }
+        masks[k] = mask;
     }
+    return _mm_movemask_epi8(ctrlZ) != 0;
 }
 
 std::size_t sumOfBytes(__m128i counts) {
@@ -85,6 +95,7 @@ LinesPassed passWithSse2(const char* bytes, std::size_t length) {
                 const __m128i crs = _mm_cmpeq_epi8(here, cr);
                 dashAfter = _mm_or_si128(dashAfter, _mm_and_si128(crs, _mm_or_si128(_mm_cmpeq_epi8(next, dash),
                                                                                     _mm_cmpeq_epi8(afterNext, dash))));
+                dashAfter = _mm_or_si128(dashAfter, _mm_cmpeq_epi8(here, _mm_set1_epi8(kCtrlZByte)));
                 pieceCounts = _mm_sub_epi8(pieceCounts, crs);
                 pieceCounts = _mm_sub_epi8(pieceCounts, _mm_and_si128(crs, _mm_cmpeq_epi8(next, lf)));
             }
@@ -101,15 +112,20 @@ LinesPassed passWithSse2(const char* bytes, std::size_t length) {
     return passed;
 }
 
-[[gnu::target("avx2")]] std::uint64_t halfMaskAvx2(const char* p) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    return static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kCr)))));
-}
-
-[[gnu::target("avx2")]] void findWithAvx2(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
-    for (std::size_t k = 0; k < blocks; ++k)
-        masks[k] = halfMaskAvx2(bytes + 64 * k) | halfMaskAvx2(bytes + 64 * k + 32) << 32;
+[[gnu::target("avx2")]] bool findWithAvx2(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+    const __m256i cr = _mm256_set1_epi8(kCr);
+    const __m256i ctrlZ = _mm256_set1_epi8(kCtrlZByte);
+    __m256i ctrlZSeen = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * k));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * k + 32));
+        masks[k] = static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, cr)))) |
+                   static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, cr))))
+                       << 32;
+        ctrlZSeen =
+            _mm256_or_si256(ctrlZSeen, _mm256_or_si256(_mm256_cmpeq_epi8(low, ctrlZ), _mm256_cmpeq_epi8(high, ctrlZ)));
+    }
+    return _mm256_testz_si256(ctrlZSeen, ctrlZSeen) == 0;
 }
 
 [[gnu::target("avx2")]] std::size_t sumOfBytesAvx2(__m256i counts) {
@@ -124,6 +140,7 @@ LinesPassed passWithSse2(const char* bytes, std::size_t length) {
     const __m256i cr = _mm256_set1_epi8(kCr);
     const __m256i lf = _mm256_set1_epi8(kLf);
     const __m256i dash = _mm256_set1_epi8(kDash);
+    const __m256i ctrlZ = _mm256_set1_epi8(kCtrlZByte);
     const std::size_t pieces = length / kPassPiece;
     LinesPassed passed;
     std::size_t piece = 0;
@@ -138,7 +155,8 @@ LinesPassed passWithSse2(const char* bytes, std::size_t length) {
             const __m256i crs = _mm256_cmpeq_epi8(here, cr);
             const __m256i dashAfter = _mm256_and_si256(
                 crs, _mm256_or_si256(_mm256_cmpeq_epi8(next, dash), _mm256_cmpeq_epi8(afterNext, dash)));
-            if (!_mm256_testz_si256(dashAfter, dashAfter)) {
+            const __m256i stop = _mm256_or_si256(dashAfter, _mm256_cmpeq_epi8(here, ctrlZ));
+            if (!_mm256_testz_si256(stop, stop)) {
                 passed.endBytes += sumOfBytesAvx2(counts);
                 passed.bytes = kPassPiece * piece;
                 return passed;
@@ -178,10 +196,10 @@ std::vector<LinePass> linePasses() {
 #endif
 }
 
-void findLineEnds(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
+bool findLineEnds(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
     // Chosen once, on the first piece of the first reading: the widest there is.
     static const LineEndSearch search = lineEndSearches().front();
-    search(bytes, blocks, masks);
+    return search(bytes, blocks, masks);
 }
 
 LinesPassed passLines(const char* bytes, std::size_t length) {

@@ -11,8 +11,8 @@
 namespace mirview {
 
 // Bit i of masks[k] is set when byte 64 * k + i at `bytes` is a CR, for `blocks` whole blocks
-// of 64 bytes.
-void findLineEnds(const char* bytes, std::size_t blocks, std::uint64_t* masks);
+// of 64 bytes. True when a Ctrl-Z is among the bytes.
+bool findLineEnds(const char* bytes, std::size_t blocks, std::uint64_t* masks);
 
 // The same for one block of `held` bytes (at most 64); the bits past them are clear.
 std::uint64_t lineEndsOfTail(const char* bytes, std::size_t held);
@@ -28,13 +28,13 @@ inline constexpr std::size_t kPassPiece = 32;
 
 // Goes through the first `length` bytes at `bytes` in pieces of kPassPiece, up to the first
 // piece that holds a CR with a "-" one or two bytes after it (a line that starts there may be a
-// terminator; some that do not are stopped at too), or up to the last whole piece. Reads up to
-// kPassPiece + 2 bytes past `length`.
+// terminator; some that do not are stopped at too) or a Ctrl-Z (which may end the text), or up
+// to the last whole piece. Reads up to kPassPiece + 2 bytes past `length`.
 LinesPassed passLines(const char* bytes, std::size_t length);
 
 // Every way of doing findLineEnds and passLines this processor can run, the ones taken first:
 // each must find the same.
-using LineEndSearch = void (*)(const char* bytes, std::size_t blocks, std::uint64_t* masks);
+using LineEndSearch = bool (*)(const char* bytes, std::size_t blocks, std::uint64_t* masks);
 std::vector<LineEndSearch> lineEndSearches();
 using LinePass = LinesPassed (*)(const char* bytes, std::size_t length);
 std::vector<LinePass> linePasses();

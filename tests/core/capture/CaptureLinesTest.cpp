@@ -145,8 +145,8 @@ TEST(CaptureLines, MeasuringALongBodyEndsWhereWalkingItEndsAtEveryPlace) {
     // Long bodies of lines of every kind (CR LF, CR alone, lone LFs, lines that start with "-",
     // empty lines), at every place in a block of 64 bytes and across the edge of the first
     // piece, declared at the edge of each line (where one byte decides between taking it and
-    // overrunning), at their size and over it: where the measure passes over whole blocks, it
-    // must still end where the walk line by line ends.
+    // overrunning), at their size and over it, some with a Ctrl-Z inside: where the measure
+    // passes over many lines at once, it must still end where the walk line by line ends.
     std::mt19937 random(11);
     const char* const kinds[] = {"\r\n", "\r", "\n-x\r\n", "-----\r\n", "-- \r\n", "\r\n\r\n", "----\r\n"};
     for (int body = 0; body < 24; ++body) {
@@ -166,6 +166,8 @@ TEST(CaptureLines, MeasuringALongBodyEndsWhereWalkingItEndsAtEveryPlace) {
         }
         declared.insert(declared.end(), {size / 2, size + 200});
         text += "-----\r\nnext\r\n";
+        // A Ctrl-Z inside some bodies: the text ends there, also where the body is passed over.
+        if (body % 5 == 1) text.insert(random() % text.size(), 1, kCtrlZ);
         for (std::size_t place : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{62}, std::size_t{63},
                                   kPiece - 700, kPiece - 65}) {
             const Bytes lead = place >= 2 ? Bytes(place - 2, 'x') + "\r\n" : Bytes(place, '\n');

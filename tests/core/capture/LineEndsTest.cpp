@@ -23,6 +23,7 @@ LinesPassed passOneByOne(const std::string& bytes, std::size_t length) {
     while (passed.bytes + kPassPiece <= length) {
         std::size_t endBytes = 0;
         for (std::size_t i = passed.bytes; i < passed.bytes + kPassPiece; ++i) {
+            if (bytes[i] == '\x1a') return passed;
             if (bytes[i] != '\r') continue;
             if (bytes[i + 1] == '-' || bytes[i + 2] == '-') return passed;
             endBytes += bytes[i + 1] == '\n' ? 2 : 1;
@@ -46,7 +47,15 @@ TEST(LineEnds, EverySearchFindsEveryCrOfEveryBlockAndOfAShortTail) {
     searches.push_back(findLineEnds);
     for (std::size_t s = 0; s < searches.size(); ++s) {
         std::vector<std::uint64_t> masks(40);
-        searches[s](bytes.data(), 40, masks.data());
+        // Whether a Ctrl-Z is among the bytes, here and in the first block alone.
+        EXPECT_EQ(searches[s](bytes.data(), 40, masks.data()), bytes.find('\x1a') != std::string::npos);
+        std::string noCtrlZ(64, 'x');
+        noCtrlZ[63] = '\r';
+        std::uint64_t one = 0;
+        EXPECT_FALSE(searches[s](noCtrlZ.data(), 1, &one));
+        noCtrlZ[17] = '\x1a';
+        EXPECT_TRUE(searches[s](noCtrlZ.data(), 1, &one));
+        EXPECT_EQ(one, std::uint64_t{1} << 63);
         for (std::size_t k = 0; k < 40; ++k)
             ASSERT_EQ(masks[k], byteByByte(bytes.data() + 64 * k, 64)) << "search " << s << ", block " << k;
         EXPECT_EQ(masks[3], ~std::uint64_t{0});
@@ -56,14 +65,14 @@ TEST(LineEnds, EverySearchFindsEveryCrOfEveryBlockAndOfAShortTail) {
         EXPECT_EQ(lineEndsOfTail(bytes.data() + 64 * 3, held), byteByByte(bytes.data() + 64 * 3, held)) << held;
 }
 
-TEST(LineEnds, EveryPassCountsLineEndsAndStopsBeforeAPieceWhereATerminatorMayStart) {
-    // Lines of CR LF, CR alone, lone LFs and "-" at random, long runs of CR LF (more than the
-    // counts of one sum hold), and a "-" one or two bytes after a CR at places across the
-    // pieces' edges, the last byte passed included.
+TEST(LineEnds, EveryPassCountsLineEndsAndStopsBeforeAPieceWhereATerminatorMayStartOrACtrlZIs) {
+    // Lines of CR LF, CR alone, lone LFs, "-" and a rare Ctrl-Z at random, long runs of CR LF
+    // (more than the counts of one sum hold), and a "-" one or two bytes after a CR at places
+    // across the pieces' edges, the last byte passed included.
     std::mt19937 random(5);
     const char kinds[] = {'\r', '\n', '-', 'a', 'b', ' '};
     std::string text(20000, 'a');
-    for (char& b : text) b = kinds[random() % 6];
+    for (char& b : text) b = random() % 3000 == 0 ? '\x1a' : kinds[random() % 6];
     std::string crlf;
     for (int i = 0; i < 6000; ++i) crlf += "\r\n";
     std::vector<LinePass> passes = linePasses();
