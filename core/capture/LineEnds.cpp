@@ -57,7 +57,7 @@ bool findWithSse2(const char* bytes, std::size_t blocks, std::uint64_t* masks) {
     __m128i ctrlZ = _mm_setzero_si128();
     for (std::size_t k = 0; k < blocks; ++k) {
         std::uint64_t mask = 0;
-        for (int q = 0; q < 4; ++q) {
+        for (std::size_t q = 0; q < 4; ++q) {
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 * k + 16 * q));
             mask |= static_cast<std::uint64_t>(
                         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(kCr)))))
