@@ -437,7 +437,7 @@ void MainWindow::startUp() {
     state_.loadPastLog = start.loadPastLog;
     parts_.showToolbar(start.toolBar);
 
-    if (state_.loadPastLog) logLoader_->readLog(LoadMode::PastLog);
+    if (state_.loadPastLog) logLoader_->readLog(LoadMode::PastLog, start.loadCalls);
     // The calls' kept captures after the archive, whose articles they do not file again.
     if (start.loadCalls) logLoader_->readKeptCalls();
     applyFont();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/outline/ArticleStore.h"
 #include "core/settings/SideFiles.h"
 #include "core/text/TextFile.h"
 
@@ -116,22 +117,30 @@ std::vector<std::string> listKeptCalls(const std::string& dir) {
     return paths;
 }
 
-std::string FiledArticles::keyOf(const ArticleKey& article) {
-    // Each field with its length before it, so no two articles give the same key.
-    std::string key;
-    key.reserve(article.room.size() + article.author.size() + article.title.size() + 40);
-    for (const std::string_view field : {article.room, article.author, article.title}) {
-        key += std::to_string(field.size());
-        key += ':';
-        key += field;
+FiledArticles::Entry FiledArticles::entryOf(const ArticleKey& article) {
+    const std::uint64_t fields[] = {digestBytes(article.room.data(), article.room.size()),
+                                    digestBytes(article.author.data(), article.author.size()),
+                                    digestBytes(article.title.data(), article.title.size()),
+                                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(article.number))};
+    // Two different foldings of the same four numbers, each field in its place.
+    Entry entry{kHashMix, ~kHashMix};
+    for (const std::uint64_t field : fields) {
+        entry.first = mixKey(entry.first ^ field);
+        entry.second = mixKey((entry.second + field) * 0xff51afd7ed558ccdULL);
     }
-    key += std::to_string(article.number);
-    return key;
+    if (entry.empty()) entry.first = 1;  // the empty slot's mark
+    return entry;
 }
 
-void FiledArticles::add(const ArticleKey& article) { keys_.insert(keyOf(article)); }
+void FiledArticles::add(const ArticleKey& article) {
+    const Entry entry = entryOf(article);
+    if (keys_.insert(entry.hash(), entry, [&entry](const Entry& held) { return held == entry; }).second) ++size_;
+}
 
-bool FiledArticles::contains(const ArticleKey& article) const { return keys_.count(keyOf(article)) != 0; }
+bool FiledArticles::contains(const ArticleKey& article) const {
+    const Entry entry = entryOf(article);
+    return keys_.find(entry.hash(), [&entry](const Entry& held) { return held == entry; }) != nullptr;
+}
 
 RememberFiled::RememberFiled(CaptureReader& reader, FiledArticles& filed) : reader_(reader) {
     reader_.admit = [&filed](const ArticleKey& article) {

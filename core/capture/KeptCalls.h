@@ -4,13 +4,14 @@
 // A room article of a call made while archiving is in the archive too; what the archive's
 // reading filed at this start is not filed a second time.
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "core/capture/CaptureReader.h"
+#include "core/text/FlatHashSet.h"
 
 namespace mirview {
 
@@ -42,16 +43,26 @@ bool keptCallBefore(std::string_view a, std::string_view b);
 // names have the form above; everything else there is passed over. A missing folder holds none.
 std::vector<std::string> listKeptCalls(const std::string& dir);
 
-// What identifies an article on the board: room, number, author and title.
+// What identifies an article on the board: room, number, author and title. Kept as digests,
+// 16 bytes an article, so that remembering a large archive costs little: each field's 64-bit
+// digest (which takes in its length), put together twice over.
 class FiledArticles {
 public:
     void add(const ArticleKey& article);
     bool contains(const ArticleKey& article) const;
-    std::size_t size() const { return keys_.size(); }
+    std::size_t size() const { return size_; }
 
 private:
-    static std::string keyOf(const ArticleKey& article);
-    std::unordered_set<std::string> keys_;
+    struct Entry {
+        std::uint64_t first = 0;
+        std::uint64_t second = 0;
+        bool empty() const { return first == 0 && second == 0; }
+        std::uint64_t hash() const { return first; }
+        bool operator==(const Entry&) const = default;
+    };
+    static Entry entryOf(const ArticleKey& article);
+    FlatHashSet<Entry> keys_{1024};
+    std::size_t size_ = 0;
 };
 
 // Remembers in `filed` every article `reader` files while it lives (the archive's reading), then

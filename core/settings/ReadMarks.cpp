@@ -13,7 +13,10 @@ bool fitsOneLine(std::string_view key) { return key.find_first_of("\r\n") == std
 
 std::uint64_t ReadMarks::hashKey(std::string_view key) { return mixKey(std::hash<std::string_view>{}(key)); }
 
-bool ReadMarks::contains(std::string_view key) const { return index_.find(hashKey(key), holdsKey(key)) != nullptr; }
+bool ReadMarks::contains(std::string_view key) const {
+    // No mark yet (a first start): no text is hashed for nothing.
+    return !order_.empty() && index_.find(hashKey(key), holdsKey(key)) != nullptr;
+}
 
 bool ReadMarks::add(std::string_view key) {
     const std::uint64_t hash = hashKey(key);

@@ -99,9 +99,11 @@ int run(int argc, char** argv) {
 
     int status = 0;
     FiledArticles fromArchive;
+    const std::vector<std::string> keptCalls =
+        calls ? listKeptCalls(keptCallsDir(state.programDir)) : std::vector<std::string>();
     for (const auto& [path, mode] : readings) {
         std::optional<RememberFiled> remember;
-        if (calls) remember.emplace(tool.reader(), fromArchive);
+        if (!keptCalls.empty()) remember.emplace(tool.reader(), fromArchive);
         if (!tool.read(path, mode, saveToFile)) {
             status = 1;
             break;
@@ -109,7 +111,7 @@ int run(int argc, char** argv) {
     }
     if (calls && status == 0) {
         const SkipFiled skip(tool.reader(), fromArchive);
-        for (const std::string& path : listKeptCalls(keptCallsDir(state.programDir))) {
+        for (const std::string& path : keptCalls) {
             if (!tool.read(path, LoadMode::CallCapture, false)) {
                 status = 1;
                 break;

@@ -80,14 +80,17 @@ void LogLoader::waitForDataDir(DataDirLock& lock) {
     parts_.setStateText(before);
 }
 
-bool LogLoader::readLog(LoadMode mode) {
+bool LogLoader::readLog(LoadMode mode, bool keptCallsFollow) {
     const std::string path = findFile(mode);
     if (path.empty()) {
         parts_.setStateText(QStringLiteral("待機中"));
         return true;
     }
-    if (mode != LoadMode::PastLog) return readFound(path, mode, parts_.state.saveToFile, true, ownerOf(mode)).complete;
-    const RememberFiled remember(*reader_, filedFromArchive_);
+    // Remembering a large archive's articles takes time and memory: only for kept captures.
+    const bool remember =
+        mode == LoadMode::PastLog && keptCallsFollow && !listKeptCalls(keptCallsDir(parts_.state.programDir)).empty();
+    if (!remember) return readFound(path, mode, parts_.state.saveToFile, true, ownerOf(mode)).complete;
+    const RememberFiled remembering(*reader_, filedFromArchive_);
     return readFound(path, mode, parts_.state.saveToFile, true, ownerOf(mode)).complete;
 }
 

@@ -18,8 +18,9 @@ public:
     explicit LogLoader(MainWindowParts& parts);
     ~LogLoader();
     // Reads one source; returns when the reading is over. False when not everything of it was
-    // filed: a file that could not be read or written.
-    bool readLog(LoadMode mode);
+    // filed: a file that could not be read or written. `keptCallsFollow`: readKeptCalls comes
+    // next, so the archive's reading remembers its articles for it, when there are kept captures.
+    bool readLog(LoadMode mode, bool keptCallsFollow = false);
     // Reads the kept captures of the program's calls, oldest first, as the capture of a call,
     // never into the archive and passing over what the archive's reading filed in this run. Their
     // mail was told when it came: no message for it. False when not everything was filed.

@@ -102,8 +102,17 @@ void UnreadArticles::recount() {
     read_.assign(outline.size(), 1);
     unreadBelow_.assign(outline.size(), 0);
     totalUnread_ = 0;
-    for (const NodeId top : outline.topLevel())
-        for (const NodeId article : outline.node(top).children) countNode(article);
+    for (const NodeId top : outline.topLevel()) {
+        const std::vector<NodeId>& articles = outline.node(top).children;
+        if (marks_.size() == 0) {
+            // Nothing read yet: every article is unread, and no node needs to be looked at.
+            for (const NodeId article : articles) read_[static_cast<std::size_t>(article)] = 0;
+            unreadBelow_[static_cast<std::size_t>(top)] = static_cast<int>(articles.size());
+            totalUnread_ += static_cast<int>(articles.size());
+            continue;
+        }
+        for (const NodeId article : articles) countNode(article);
+    }
     tellCountsChanged(hadUnread);
 }
 

@@ -138,3 +138,28 @@ TEST(KeptCalls, ArticlesTheArchiveFiledAreNotFiledAgain) {
     // The reader files everything again once the rule is gone.
     EXPECT_EQ(data.reader.readText(call, LoadMode::CallCapture, false).filed, 7);
 }
+
+TEST(KeptCalls, FiledArticlesTellEveryFieldApartInALargeArchive) {
+    // Fields that run into each other when joined, and enough articles to grow the table often.
+    FiledArticles filed;
+    filed.add(ArticleKey{"AB", 1, "C", "t"});
+    EXPECT_TRUE(filed.contains(ArticleKey{"AB", 1, "C", "t"}));
+    EXPECT_FALSE(filed.contains(ArticleKey{"A", 1, "BC", "t"}));
+    EXPECT_FALSE(filed.contains(ArticleKey{"AB", 1, "Ct", ""}));
+    EXPECT_FALSE(filed.contains(ArticleKey{"AB", -1, "C", "t"}));
+    EXPECT_FALSE(filed.contains(ArticleKey{"", 0, "", ""}));
+    filed.add(ArticleKey{"AB", 1, "C", "t"});
+    EXPECT_EQ(filed.size(), 1u);
+    std::vector<std::string> titles;
+    for (int i = 0; i < 100000; ++i) titles.push_back("title " + std::to_string(i));
+    for (int i = 0; i < 100000; ++i) filed.add(ArticleKey{"SALON", i % 10000, "QQ1ABC", titles[i]});
+    EXPECT_EQ(filed.size(), 100001u);
+    int found = 0;
+    int strangers = 0;
+    for (int i = 0; i < 100000; ++i) {
+        found += filed.contains(ArticleKey{"SALON", i % 10000, "QQ1ABC", titles[i]});
+        strangers += filed.contains(ArticleKey{"SALON", i % 10000 + 1, "QQ1ABC", titles[i]});
+    }
+    EXPECT_EQ(found, 100000);
+    EXPECT_EQ(strangers, 0);
+}
