@@ -18,6 +18,7 @@
 #include "core/settings/SideFiles.h"
 #include "core/text/Cp932.h"
 #include "core/text/FlatHashSet.h"
+#include "core/text/ShortCopy.h"
 #include "core/text/TextFile.h"
 
 namespace mirview {
@@ -195,7 +196,7 @@ public:
         // never 0.
         if (token.size() > 7) return roomEntryFor(roomNames_, token);
         std::uint64_t key = token.size();
-        std::memcpy(reinterpret_cast<char*>(&key) + 1, token.data(), token.size());
+        copyShort(reinterpret_cast<char*>(&key) + 1, token.data(), token.size());
         const std::uint64_t hash = mixKey(key);
         auto sameKey = [key](const Known& known) { return known.key == key; };
         if (const Known* known = known_.find(hash, sameKey)) return known->value;
@@ -354,7 +355,7 @@ std::size_t composeNodeText(std::string_view token, int number, std::string_view
     }
     char* at = out;
     auto put = [&at](std::string_view part) {
-        std::memcpy(at, part.data(), part.size());
+        copyShort(at, part.data(), part.size());
         at += part.size();
     };
     // The fixed parts byte by byte: a copy of a few bytes costs more as a call than as stores.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/outline/LargeMemory.h"
+#include "core/text/ShortCopy.h"
 
 namespace mirview {
 
@@ -32,7 +33,7 @@ std::string_view TextStore::keep(std::string_view text) {
         shortBlockBytes_ = size;
     }
     char* const kept = free_;
-    std::memcpy(kept, text.data(), text.size());
+    copyShort(kept, text.data(), text.size());
     free_ += text.size();
     left_ -= text.size();
     return {kept, text.size()};
