@@ -36,19 +36,27 @@ bool findByteByByte(const char* bytes, std::size_t blocks, std::uint64_t* masks)
 
 LinesPassed passByteByByte(const char* bytes, std::size_t length) {
     LinesPassed passed;
-    for (std::size_t piece = 0; piece < length / kPassPiece; ++piece) {
-        const char* p = bytes + kPassPiece * piece;
-        std::size_t endBytes = 0;
-        for (std::size_t i = 0; i < kPassPiece; ++i) {
-            if (p[i] == kCtrlZByte) return passed;
-            if (p[i] != kCr) continue;
-            if (p[i + 1] == kDash || p[i + 2] == kDash) return passed;
-            endBytes += 1 + (p[i + 1] == kLf);
-        }
-        passed.bytes += kPassPiece;
-        passed.endBytes += endBytes;
+    const std::size_t whole = length / kPassPiece * kPassPiece;
+    for (std::size_t i = 0; i < whole; ++i) {
+        if (bytes[i] == kCtrlZByte) break;
+        passed.bytes = i + 1;
+        if (bytes[i] != kCr) continue;
+        passed.endBytes += 1 + (bytes[i + 1] == kLf);
+        if (bytes[i + 1] == kDash || bytes[i + 2] == kDash) return passed;
     }
     return passed;
+}
+
+// Where a pass stops inside a piece: `stops` has a bit for each CR with a "-" after it and each
+// Ctrl-Z, `crs` and `crLfs` one for each CR and each CR with an LF after it. The piece's bytes
+// up to the first stop are taken in, a CR there with them.
+[[gnu::always_inline]] inline void stopInPiece(std::uint32_t stops, std::uint32_t crs, std::uint32_t crLfs,
+                                               std::size_t start, LinesPassed& passed) {
+    const unsigned first = static_cast<unsigned>(__builtin_ctz(stops));
+    const std::uint64_t through = (std::uint64_t{2} << first) - 1;  // the bits up to the stop
+    const std::uint32_t before = static_cast<std::uint32_t>((crs >> first & 1) != 0 ? through : through >> 1);
+    passed.bytes = start + first + (crs >> first & 1);
+    passed.endBytes += static_cast<std::size_t>(__builtin_popcount(crs & before) + __builtin_popcount(crLfs & before));
 }
 
 #if defined(__x86_64__)
@@ -78,6 +86,7 @@ LinesPassed passWithSse2(const char* bytes, std::size_t length) {
     const __m128i cr = _mm_set1_epi8(kCr);
     const __m128i lf = _mm_set1_epi8(kLf);
     const __m128i dash = _mm_set1_epi8(kDash);
+    const __m128i ctrlZ = _mm_set1_epi8(kCtrlZByte);
     const std::size_t pieces = length / kPassPiece;
     LinesPassed passed;
     std::size_t piece = 0;
@@ -85,23 +94,28 @@ LinesPassed passWithSse2(const char* bytes, std::size_t length) {
         const std::size_t stop = std::min(pieces, piece + kDoublePiecesPerSum);
         __m128i counts = _mm_setzero_si128();
         for (; piece < stop; ++piece) {
-            __m128i dashAfter = _mm_setzero_si128();
+            std::uint32_t stops = 0;
+            std::uint32_t crBits = 0;
+            std::uint32_t crLfBits = 0;
             __m128i pieceCounts = _mm_setzero_si128();
-            for (std::size_t half = 0; half < kPassPiece; half += 16) {
+            for (unsigned half = 0; half < kPassPiece; half += 16) {
                 const char* p = bytes + kPassPiece * piece + half;
                 const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                 const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
                 const __m128i afterNext = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
                 const __m128i crs = _mm_cmpeq_epi8(here, cr);
-                dashAfter = _mm_or_si128(dashAfter, _mm_and_si128(crs, _mm_or_si128(_mm_cmpeq_epi8(next, dash),
-                                                                                    _mm_cmpeq_epi8(afterNext, dash))));
-                dashAfter = _mm_or_si128(dashAfter, _mm_cmpeq_epi8(here, _mm_set1_epi8(kCtrlZByte)));
-                pieceCounts = _mm_sub_epi8(pieceCounts, crs);
-                pieceCounts = _mm_sub_epi8(pieceCounts, _mm_and_si128(crs, _mm_cmpeq_epi8(next, lf)));
+                const __m128i crLfs = _mm_and_si128(crs, _mm_cmpeq_epi8(next, lf));
+                const __m128i dashAfter =
+                    _mm_and_si128(crs, _mm_or_si128(_mm_cmpeq_epi8(next, dash), _mm_cmpeq_epi8(afterNext, dash)));
+                const __m128i halfStops = _mm_or_si128(dashAfter, _mm_cmpeq_epi8(here, ctrlZ));
+                stops |= static_cast<std::uint32_t>(_mm_movemask_epi8(halfStops)) << half;
+                crBits |= static_cast<std::uint32_t>(_mm_movemask_epi8(crs)) << half;
+                crLfBits |= static_cast<std::uint32_t>(_mm_movemask_epi8(crLfs)) << half;
+                pieceCounts = _mm_sub_epi8(_mm_sub_epi8(pieceCounts, crs), crLfs);
             }
-            if (_mm_movemask_epi8(dashAfter) != 0) {
+            if (stops != 0) {
                 passed.endBytes += sumOfBytes(counts);
-                passed.bytes = kPassPiece * piece;
+                stopInPiece(stops, crBits, crLfBits, kPassPiece * piece, passed);
                 return passed;
             }
             counts = _mm_add_epi8(counts, pieceCounts);
@@ -153,16 +167,18 @@ LinesPassed passWithSse2(const char* bytes, std::size_t length) {
             const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
             const __m256i afterNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
             const __m256i crs = _mm256_cmpeq_epi8(here, cr);
+            const __m256i crLfs = _mm256_and_si256(crs, _mm256_cmpeq_epi8(next, lf));
             const __m256i dashAfter = _mm256_and_si256(
                 crs, _mm256_or_si256(_mm256_cmpeq_epi8(next, dash), _mm256_cmpeq_epi8(afterNext, dash)));
             const __m256i stop = _mm256_or_si256(dashAfter, _mm256_cmpeq_epi8(here, ctrlZ));
             if (!_mm256_testz_si256(stop, stop)) {
                 passed.endBytes += sumOfBytesAvx2(counts);
-                passed.bytes = kPassPiece * piece;
+                stopInPiece(static_cast<std::uint32_t>(_mm256_movemask_epi8(stop)),
+                            static_cast<std::uint32_t>(_mm256_movemask_epi8(crs)),
+                            static_cast<std::uint32_t>(_mm256_movemask_epi8(crLfs)), kPassPiece * piece, passed);
                 return passed;
             }
-            counts = _mm256_sub_epi8(counts, crs);
-            counts = _mm256_sub_epi8(counts, _mm256_and_si256(crs, _mm256_cmpeq_epi8(next, lf)));
+            counts = _mm256_sub_epi8(_mm256_sub_epi8(counts, crs), crLfs);
         }
         passed.endBytes += sumOfBytesAvx2(counts);
     }

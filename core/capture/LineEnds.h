@@ -19,17 +19,18 @@ std::uint64_t lineEndsOfTail(const char* bytes, std::size_t held);
 
 // The bytes a pass over lines went through and how many of them are line ends.
 struct LinesPassed {
-    std::size_t bytes = 0;  // a multiple of kPassPiece
+    std::size_t bytes = 0;
     // Its CRs, and the LFs right after them (one right after the last byte counts too).
     std::size_t endBytes = 0;
 };
 
 inline constexpr std::size_t kPassPiece = 32;
 
-// Goes through the first `length` bytes at `bytes` in pieces of kPassPiece, up to the first
-// piece that holds a CR with a "-" one or two bytes after it (a line that starts there may be a
-// terminator; some that do not are stopped at too) or a Ctrl-Z (which may end the text), or up
-// to the last whole piece. Reads up to kPassPiece + 2 bytes past `length`.
+// Goes through the first `length` bytes at `bytes` in pieces of kPassPiece, up to the first CR
+// with a "-" one or two bytes after it (a line that starts there may be a terminator; some that
+// do not are stopped at too), which it takes in, or up to the first Ctrl-Z (which may end the
+// text), which it does not; else up to the last whole piece. Reads up to kPassPiece + 2 bytes
+// past `length`.
 LinesPassed passLines(const char* bytes, std::size_t length);
 
 // Every way of doing findLineEnds and passLines this processor can run, the ones taken first:
