@@ -10,8 +10,9 @@ namespace mirview {
 
 namespace {
 
-// Blocks start small, so that a tree of a few articles takes little, and double up to the
-// largest size.
+// The first block is small, so that a tree of a few articles takes little; the next ones are
+// of the largest size, one huge page each: the blocks in between came in pages of their own,
+// each a fault of its own as the texts first reached it.
 constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
 constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
 
@@ -27,7 +28,7 @@ std::string_view TextStore::keep(std::string_view text) {
         return {kept, text.size()};
     }
     if (text.size() > left_) {
-        std::size_t size = shortBlockBytes_ == 0 ? kFirstBlockBytes : std::min(2 * shortBlockBytes_, kBlockBytes);
+        std::size_t size = shortBlockBytes_ == 0 ? kFirstBlockBytes : kBlockBytes;
         free_ = newShortBlock(size);
         left_ = size;
         shortBlockBytes_ = size;
