@@ -18,13 +18,14 @@ using NodeId = std::int32_t;
 inline constexpr NodeId kNoNode = -1;
 inline constexpr std::int32_t kPlaceholderData = -1;  // data of mail and room nodes
 
+// The fields in this order leave no padding: 56 bytes a node.
 struct OutlineNode {
     std::string_view text;                 // held by the outline, valid until it is cleared
     std::int32_t data = kPlaceholderData;  // article slot, or kPlaceholderData
     NodeId parent = kNoNode;
     std::int32_t row = 0;  // position among its parent's children (or among the top level)
+    int level = 1;         // 1 at the top, 2 for articles
     std::vector<NodeId> children;
-    int level = 1;  // 1 at the top, 2 for articles
 };
 
 // Told of every change so that a view can follow. Insert notices come in pairs.
