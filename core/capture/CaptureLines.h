@@ -10,9 +10,9 @@
 //   each byte of it once and at each line not at all: every line that ends within the room
 //   left before the declared size cannot take the running size past it, so passLines
 //   (LineEnds.h) goes through those bytes 32 at a time with vector compares, counting the
-//   bytes of line ends (which keeps the running size exact) and stopping before a piece where
-//   a line may start with "-". Only the last lines of a body, and a line that starts with "-",
-//   are taken one by one.
+//   bytes of line ends (which keeps the running size exact) and stopping at the line end before
+//   a line that may start with "-", or at a Ctrl-Z. Only the last lines of a body, and a line
+//   that starts with "-", are taken one by one.
 // - Lines taken one by one (headers, the lines between articles, the bodies of a reading that
 //   keeps texts) have their ends found 64 bytes at a time with vector compares for CR, a few
 //   blocks at a time; a line is then one bit of a mask, taken with a count of trailing zeros.
@@ -146,9 +146,8 @@ private:
 // time as lines are taken (more at a time while lines are taken one after another), so that a
 // body passed over by measureBody is not searched for them at all. A Ctrl-Z ends the text
 // where the search or the pass meets it, before any line after it is handed out, unless it is
-// a byte like any other. A line longer than the buffer grows
-// it. The file is read, not mapped: a log that another program cuts short while it is read must
-// not bring the reader down.
+// a byte like any other. A line longer than the buffer grows it. The file is read, not mapped:
+// a log that another program cuts short while it is read must not bring the reader down.
 class FileLines {
 public:
     explicit FileLines(const OpenFile& file, CtrlZ ctrlZ = CtrlZ::EndsText)

@@ -150,7 +150,7 @@ LinesPassed passWithSse2(const char* bytes, std::size_t length) {
 
 // A piece is one vector: its CRs, the LFs and dashes one byte on, and the dashes two bytes on,
 // compared at once.
-[[gnu::target("avx2")]] LinesPassed passWithAvx2(const char* bytes, std::size_t length) {
+[[gnu::target("avx2,popcnt")]] LinesPassed passWithAvx2(const char* bytes, std::size_t length) {
     const __m256i cr = _mm256_set1_epi8(kCr);
     const __m256i lf = _mm256_set1_epi8(kLf);
     const __m256i dash = _mm256_set1_epi8(kDash);
@@ -188,7 +188,7 @@ LinesPassed passWithSse2(const char* bytes, std::size_t length) {
 
 bool hasAvx2() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
 #endif
 
