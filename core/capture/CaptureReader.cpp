@@ -196,7 +196,7 @@ public:
         // never 0.
         if (token.size() > 7) return roomEntryFor(roomNames_, token);
         std::uint64_t key = token.size();
-        copyShort(reinterpret_cast<char*>(&key) + 1, token.data(), token.size());
+        std::memcpy(reinterpret_cast<char*>(&key) + 1, token.data(), token.size());
         const std::uint64_t hash = mixKey(key);
         auto sameKey = [key](const Known& known) { return known.key == key; };
         if (const Known* known = known_.find(hash, sameKey)) return known->value;
