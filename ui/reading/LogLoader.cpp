@@ -87,10 +87,9 @@ bool LogLoader::readLog(LoadMode mode, bool keptCallsFollow) {
         return true;
     }
     // Remembering a large archive's articles takes time and memory: only for kept captures.
-    const bool remember =
-        mode == LoadMode::PastLog && keptCallsFollow && !listKeptCalls(keptCallsDir(parts_.state.programDir)).empty();
-    if (!remember) return readFound(path, mode, parts_.state.saveToFile, true, ownerOf(mode)).complete;
-    const RememberFiled remembering(*reader_, filedFromArchive_);
+    std::optional<RememberFiled> remembering;
+    if (mode == LoadMode::PastLog && keptCallsFollow && !listKeptCalls(keptCallsDir(parts_.state.programDir)).empty())
+        remembering.emplace(*reader_, filedFromArchive_);
     return readFound(path, mode, parts_.state.saveToFile, true, ownerOf(mode)).complete;
 }
 
